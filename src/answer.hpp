@@ -1,0 +1,30 @@
+// Answers one request read from a character stream.
+#pragma once
+
+#include "pricing.hpp"
+#include "reply.hpp"
+#include "request_reader.hpp"
+#include "tariff.hpp"
+
+namespace price {
+
+// The area code is judged before anything after it is read: an area code outside
+// the tariff is an area error whatever follows it.
+template <typename Stream>
+[[nodiscard]] Reply answer_request(Stream& stream) {
+  RequestReader<Stream> reader(stream);
+  const AreaCodeRead area_code = reader.read_area_code();
+  if (area_code.status == AreaCodeStatus::missing) {
+    return {ReplyKind::input_error, 0.0F};
+  }
+  if (area_code.status == AreaCodeStatus::too_large || !is_tariff_area(area_code.value)) {
+    return {ReplyKind::area_error, 0.0F};
+  }
+  const QuantityRead quantity = reader.read_quantity();
+  if (quantity.status == QuantityStatus::missing) {
+    return {ReplyKind::input_error, 0.0F};
+  }
+  return price_request(area_code.value, quantity.value);
+}
+
+}  // namespace price

@@ -1,0 +1,49 @@
+// Accumulates the text of a decimal quantity in bounded memory and converts it
+// to the nearest single-precision value.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace price {
+
+// The digits of a decimal number as they arrive, one at a time.
+//
+// Only the first kMaxSignificantDigits significant digits are kept. Every
+// rounding boundary of single precision (each float and each midpoint between
+// two neighbouring floats) has at most 113 significant digits, so a number cut
+// after more digits than that, with a nonzero "sticky" digit standing in for
+// whatever nonzero digits were cut, rounds to the same float as the full text.
+// Positions are counted, not stored, so a number of any length takes the same
+// few hundred bytes.
+class DecimalQuantity {
+ public:
+  static constexpr std::size_t kMaxSignificantDigits = 200;
+
+  void set_negative() { negative_ = true; }
+  void add_integer_digit(int digit);
+  void add_fraction_digit(int digit);
+  void set_exponent_negative() { exponent_negative_ = true; }
+  void add_exponent_digit(int digit);
+
+  // The value rounded to nearest, ties to even, as the C library's strtof
+  // rounds it: a value beyond the float range becomes infinity, a nonzero value
+  // too small for a float becomes zero; both keep the sign.
+  [[nodiscard]] float to_float() const;
+
+ private:
+  void keep_digit(int digit);
+
+  std::array<char, kMaxSignificantDigits + 1> digits_{};  // + 1 for the sticky digit
+  std::size_t digit_count_ = 0;
+  bool dropped_nonzero_ = false;
+  // Decimal exponent of the last kept digit, less the written exponent:
+  // value = digits × 10^(scale_ + written exponent).
+  std::int64_t scale_ = 0;
+  std::int64_t written_exponent_ = 0;
+  bool negative_ = false;
+  bool exponent_negative_ = false;
+};
+
+}  // namespace price

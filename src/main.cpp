@@ -1,0 +1,36 @@
+// price: reads one request, "area code,quantity", from standard input and writes
+// its price, or the reason it has none, as one line on standard output.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "answer.hpp"
+#include "reply.hpp"
+#include "request_reader.hpp"
+
+namespace {
+
+class FileStream {
+ public:
+  explicit FileStream(std::FILE* file) : file_(file) {}
+  int next() {
+    const int c = std::getc(file_);
+    return c == EOF ? price::kEndOfStream : c;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+}  // namespace
+
+int main() {
+  FileStream input(stdin);
+  const price::Reply reply = price::answer_request(input);
+  if (!price::write_reply(reply, stdout)) {
+    const int error = errno;
+    std::fprintf(stderr, "price: cannot write the reply: %s\n", std::strerror(error));
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,31 @@
+// The reply line: what it says and how it is written.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string_view>
+
+namespace price {
+
+enum class ReplyKind {
+  price,           // "Price: %.2f\n"
+  area_error,      // the area code is not in the tariff
+  input_error,     // the request is incomplete or not in the expected form
+  quantity_error,  // the quantity is too large to be priced
+};
+
+struct Reply {
+  ReplyKind kind;
+  float price;  // meaningful when kind is price
+};
+
+// Room for the longest reply line: "Price: " and a float printed with two decimals.
+inline constexpr std::size_t kReplyBufferSize = 64;
+
+// The reply line, newline included, written into buffer.
+[[nodiscard]] std::string_view format_reply(const Reply& reply, char (&buffer)[kReplyBufferSize]);
+
+// Writes the reply line and flushes it; false if either failed (errno tells why).
+[[nodiscard]] bool write_reply(const Reply& reply, std::FILE* out);
+
+}  // namespace price
