@@ -1,0 +1,63 @@
+#include "pricing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "reply.hpp"
+
+namespace price {
+namespace {
+
+struct PricingCase {
+  std::int32_t area_code;
+  float quantity;
+  ReplyKind kind;
+  float price;
+};
+
+class PricingTest : public ::testing::TestWithParam<PricingCase> {};
+
+TEST_P(PricingTest, PricesFromTheTariff) {
+  const PricingCase& c = GetParam();
+  const Reply reply = price_request(c.area_code, c.quantity);
+  EXPECT_EQ(reply.kind, c.kind);
+  if (c.kind == ReplyKind::price) {
+    EXPECT_EQ(reply.price, c.price);
+  }
+}
+
+constexpr ReplyKind kPrice = ReplyKind::price;
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PricingTest,
+    ::testing::Values(
+        // One unit costs the base charge; each further unit the area's rate.
+        PricingCase{0, 1.0F, kPrice, 10.0F}, PricingCase{0, 2.3F, kPrice, 16.0F},
+        PricingCase{1, 2.3F, kPrice, 18.0F}, PricingCase{2, 2.3F, kPrice, 25.0F},
+        PricingCase{3, 2.3F, kPrice, 28.0F}, PricingCase{4, 2.3F, kPrice, 35.0F},
+        PricingCase{3, 2.0F, kPrice, 21.5F}, PricingCase{0, 0.5F, kPrice, 10.0F},
+        PricingCase{2, 1.01F, kPrice, 20.0F}, PricingCase{2, 1.001F, kPrice, 15.0F},
+        PricingCase{0, 32.01F, kPrice, 103.0F}, PricingCase{2, 3.4F, kPrice, 30.0F},
+        // Zero units cost the base charge less one rate; negative units go on down.
+        PricingCase{4, 0.0F, kPrice, 5.0F}, PricingCase{3, 0.0F, kPrice, 8.5F},
+        PricingCase{0, -2.0F, kPrice, 1.0F}, PricingCase{3, -3.0F, kPrice, -11.0F},
+        // Prices that single precision cannot hold are rounded to nearest, ties to even.
+        PricingCase{4, 2000000.0F, kPrice, 20000004.0F},
+        PricingCase{3, 21474834.0F, kPrice, 139586448.0F},
+        PricingCase{4, -21474836.0F, kPrice, -214748352.0F},
+        // The area is judged first, whatever the quantity.
+        PricingCase{5, 1.0F, ReplyKind::area_error, 0.0F},
+        PricingCase{-1, 1.0F, ReplyKind::area_error, 0.0F},
+        PricingCase{std::numeric_limits<std::int32_t>::min(), kInfinity, ReplyKind::area_error,
+                    0.0F},
+        PricingCase{7, std::numeric_limits<float>::quiet_NaN(), ReplyKind::area_error, 0.0F},
+        PricingCase{0, 21474836.0F, ReplyKind::quantity_error, 0.0F},
+        PricingCase{3, kInfinity, ReplyKind::quantity_error, 0.0F},
+        PricingCase{4, -kInfinity, ReplyKind::quantity_error, 0.0F},
+        PricingCase{1, std::numeric_limits<float>::quiet_NaN(), ReplyKind::quantity_error, 0.0F}));
+
+}  // namespace
+}  // namespace price

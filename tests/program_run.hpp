@@ -1,0 +1,49 @@
+// Runs a program as a user does: bytes on standard input, standard output and
+// standard error captured, exit status and peak memory reported.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace price::testing {
+
+enum class InputEnd {
+  closed,     // standard input ends after the bytes given
+  kept_open,  // the bytes are written and standard input stays open
+};
+
+struct ProgramRun {
+  bool finished = false;  // false if the program did not exit in time
+  int exit_status = -1;
+  std::string standard_output;
+  std::string standard_error;
+  std::int64_t peak_memory_kib = 0;  // 0 where the system does not tell
+};
+
+struct RunOptions {
+  InputEnd input_end = InputEnd::closed;
+  // Where standard output goes instead of being captured (a device, say).
+  std::string output_path;
+};
+
+// A run of the same text: long inputs are written piece by piece, so that this
+// process stays small (a child's peak memory counts the parent's at its start).
+struct InputPiece {
+  std::string_view text;
+  std::size_t times = 1;
+};
+
+// Runs program with no arguments and waits for it to exit, at most a few seconds
+// when its input is kept open.
+ProgramRun run_program(const std::string& program, const std::vector<InputPiece>& input,
+                       const RunOptions& options = {});
+
+inline ProgramRun run_program(const std::string& program, std::string_view input,
+                              const RunOptions& options = {}) {
+  return run_program(program, std::vector<InputPiece>{{input}}, options);
+}
+
+}  // namespace price::testing

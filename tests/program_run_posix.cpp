@@ -1,0 +1,170 @@
+// POSIX: the program is spawned with its standard streams on temporary files, or
+// on a pipe that this process holds open.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "program_run.hpp"
+
+extern char** environ;
+
+namespace price::testing {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File temporary_file() {
+  File file(std::tmpfile());
+  if (!file) {
+    throw std::runtime_error("cannot create a temporary file");
+  }
+  return file;
+}
+
+std::string contents(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+    text.append(chunk, n);
+  }
+  return text;
+}
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n <= 0) {
+      throw std::runtime_error("cannot write the program's input");
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void write_all(int fd, const std::vector<InputPiece>& input) {
+  std::string block;
+  for (const InputPiece& piece : input) {
+    // Repeated text goes out in blocks of about 64 KiB.
+    const std::size_t per_block = piece.text.empty() ? 1 : 65536 / piece.text.size() + 1;
+    for (std::size_t left = piece.times; left > 0;) {
+      const std::size_t now = std::min(left, per_block);
+      block.clear();
+      for (std::size_t i = 0; i < now; ++i) {
+        block.append(piece.text);
+      }
+      write_all(fd, block);
+      left -= now;
+    }
+  }
+}
+
+class FileActions {
+ public:
+  FileActions() { posix_spawn_file_actions_init(&actions_); }
+  ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+  void dup2(int fd, int target) { posix_spawn_file_actions_adddup2(&actions_, fd, target); }
+  void open(int target, const std::string& path) {
+    posix_spawn_file_actions_addopen(&actions_, target, path.c_str(), O_WRONLY, 0);
+  }
+  void close(int fd) { posix_spawn_file_actions_addclose(&actions_, fd); }
+  [[nodiscard]] const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_{};
+};
+
+// Waits for the child; with a deadline, kills it once the deadline has passed.
+bool wait_for(pid_t pid, bool with_deadline, int& status, rusage& usage) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    const pid_t done = ::wait4(pid, &status, with_deadline ? WNOHANG : 0, &usage);
+    if (done == pid) {
+      return true;
+    }
+    if (done < 0 && errno != EINTR) {
+      throw std::runtime_error("cannot wait for the program");
+    }
+    if (with_deadline && std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::wait4(pid, &status, 0, &usage);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace
+
+ProgramRun run_program(const std::string& program, const std::vector<InputPiece>& input,
+                       const RunOptions& options) {
+  const File output = temporary_file();
+  const File error = temporary_file();
+  File input_file;
+  int input_pipe[2] = {-1, -1};
+
+  FileActions actions;
+  if (options.input_end == InputEnd::closed) {
+    input_file = temporary_file();
+    write_all(fileno(input_file.get()), input);
+    ::lseek(fileno(input_file.get()), 0, SEEK_SET);
+    actions.dup2(fileno(input_file.get()), STDIN_FILENO);
+  } else {
+    if (::pipe2(input_pipe, O_CLOEXEC) != 0) {
+      throw std::runtime_error("cannot create a pipe");
+    }
+    actions.dup2(input_pipe[0], STDIN_FILENO);
+  }
+  if (options.output_path.empty()) {
+    actions.dup2(fileno(output.get()), STDOUT_FILENO);
+  } else {
+    actions.open(STDOUT_FILENO, options.output_path);
+  }
+  actions.dup2(fileno(error.get()), STDERR_FILENO);
+
+  char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv, environ);
+  if (input_pipe[0] >= 0) {
+    ::close(input_pipe[0]);
+  }
+  if (spawned != 0) {
+    if (input_pipe[1] >= 0) {
+      ::close(input_pipe[1]);
+    }
+    throw std::runtime_error("cannot start " + program);
+  }
+
+  ProgramRun run;
+  int status = 0;
+  rusage usage{};
+  if (options.input_end == InputEnd::kept_open) {
+    write_all(input_pipe[1], input);
+    run.finished = wait_for(pid, true, status, usage);
+    ::close(input_pipe[1]);
+  } else {
+    run.finished = wait_for(pid, false, status, usage);
+  }
+  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.standard_output = contents(output.get());
+  run.standard_error = contents(error.get());
+  run.peak_memory_kib = usage.ru_maxrss;  // KiB on Linux
+  return run;
+}
+
+}  // namespace price::testing
