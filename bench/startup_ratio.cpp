@@ -18,8 +18,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 double seconds_of_one_run(const char* program, const char* input_path) {

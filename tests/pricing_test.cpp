@@ -47,6 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Prices that single precision cannot hold are rounded to nearest, ties to even.
         PricingCase{4, 2000000.0F, kPrice, 20000004.0F},
         PricingCase{3, 21474834.0F, kPrice, 139586448.0F},
+        // 15 + 6.5 × 4194305 = 27262997.5 rounds once, to 27262998; in single
+        // precision it would round twice, to 27262996.
+        PricingCase{3, 4194305.5F, kPrice, 27262998.0F},
         PricingCase{4, -21474836.0F, kPrice, -214748352.0F},
         // The area is judged first, whatever the quantity.
         PricingCase{5, 1.0F, ReplyKind::area_error, 0.0F},

@@ -17,8 +17,6 @@
 
 #include "program_run.hpp"
 
-extern char** environ;
-
 namespace price::testing {
 namespace {
 

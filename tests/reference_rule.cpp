@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 
 namespace price::testing {
 namespace {
@@ -42,6 +43,8 @@ std::uint32_t float_bits(bool negative, std::uint64_t magnitude, int exponent) {
   }
   const int biased = width(magnitude) - 1 + exponent + 127;
   if (biased <= 0) {
+    // A subnormal: fewer than 24 bits, the last at 2^-149 or above.
+    assert(exponent >= kLowestExponent && exponent - kLowestExponent < kSignificandBits);
     return sign | static_cast<std::uint32_t>(magnitude << (exponent - kLowestExponent));
   }
   const int excess = width(magnitude) - kSignificandBits;

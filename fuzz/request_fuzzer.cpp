@@ -1,0 +1,89 @@
+// Fuzzes the reader and the rule: every input gets exactly one reply line of one
+// of the four kinds, and every price is the one the rule's integer derivation
+// gives for what was read.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "answer.hpp"
+#include "reference_rule.hpp"
+#include "reply.hpp"
+#include "request_reader.hpp"
+
+namespace {
+
+class ByteStream {
+ public:
+  ByteStream(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  int next() { return taken_ < size_ ? data_[taken_++] : price::kEndOfStream; }
+  [[nodiscard]] std::size_t taken() const { return taken_; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t taken_ = 0;
+};
+
+void check(bool condition) {
+  if (!condition) {
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ByteStream stream(data, size);
+  const price::Reply reply = price::answer_request(stream);
+  // The reader looks at most one character past what it reads.
+  check(stream.taken() <= size);
+
+  char buffer[price::kReplyBufferSize];
+  const std::string_view line = price::format_reply(reply, buffer);
+  check(!line.empty() && line.back() == '\n' && line.find('\n') == line.size() - 1);
+
+  // Read the request again, step by step, to recompute the reply.
+  ByteStream again(data, size);
+  price::RequestReader reader(again);
+  const price::AreaCodeRead area = reader.read_area_code();
+  switch (reply.kind) {
+    case price::ReplyKind::area_error:
+      check(line == "Error in Area\n");
+      check(area.status == price::AreaCodeStatus::too_large ||
+            (area.status == price::AreaCodeStatus::read && (area.value < 0 || area.value > 4)));
+      return 0;
+    case price::ReplyKind::input_error:
+      check(line == "Error in Input\n");
+      check(area.status == price::AreaCodeStatus::missing ||
+            reader.read_quantity().status == price::QuantityStatus::missing);
+      return 0;
+    case price::ReplyKind::quantity_error:
+    case price::ReplyKind::price:
+      break;
+  }
+  check(area.status == price::AreaCodeStatus::read && area.value >= 0 && area.value <= 4);
+  const price::QuantityRead quantity = reader.read_quantity();
+  check(quantity.status == price::QuantityStatus::read);
+  std::uint32_t quantity_bits = 0;
+  std::memcpy(&quantity_bits, &quantity.value, sizeof quantity_bits);
+  const std::optional<std::uint32_t> expected =
+      price::testing::reference_price_bits(area.value, quantity_bits);
+  if (reply.kind == price::ReplyKind::quantity_error) {
+    check(line == "Error in Quantity\n" && !expected);
+    return 0;
+  }
+  std::uint32_t price_bits = 0;
+  std::memcpy(&price_bits, &reply.price, sizeof price_bits);
+  check(expected && *expected == price_bits);
+  // The line shows the price with two decimals, exactly.
+  check(line.substr(0, 7) == "Price: " && line.size() > 11);
+  check(std::strtod(std::string(line.substr(7)).c_str(), nullptr) ==
+        static_cast<double>(reply.price));
+  const std::string_view decimals = line.substr(line.size() - 4);
+  check(decimals == ".00\n" || decimals == ".50\n");
+  return 0;
+}
