@@ -25,8 +25,9 @@ struct ProgramRun {
 
 struct RunOptions {
   InputEnd input_end = InputEnd::closed;
-  // Where standard output goes instead of being captured (a device, say).
-  std::string output_path;
+  // Standard output that every write fails on, instead of captured output: a
+  // full device (/dev/full) on POSIX, a pipe that nobody reads on Windows.
+  bool unwritable_output = false;
 };
 
 // A run of the same text: long inputs are written piece by piece, so that this
@@ -35,6 +36,24 @@ struct InputPiece {
   std::string_view text;
   std::size_t times = 1;
 };
+
+// Hands the input to write() in blocks of about 64 KiB.
+template <typename Write>
+void write_in_blocks(const std::vector<InputPiece>& input, Write write) {
+  std::string block;
+  for (const InputPiece& piece : input) {
+    const std::size_t per_block = piece.text.empty() ? 1 : 65536 / piece.text.size() + 1;
+    for (std::size_t left = piece.times; left > 0;) {
+      const std::size_t now = left < per_block ? left : per_block;
+      block.clear();
+      for (std::size_t i = 0; i < now; ++i) {
+        block.append(piece.text);
+      }
+      write(std::string_view(block));
+      left -= now;
+    }
+  }
+}
 
 // Runs program with no arguments and waits for it to exit, at most a few seconds
 // when its input is kept open.

@@ -54,20 +54,7 @@ void write_all(int fd, std::string_view bytes) {
 }
 
 void write_all(int fd, const std::vector<InputPiece>& input) {
-  std::string block;
-  for (const InputPiece& piece : input) {
-    // Repeated text goes out in blocks of about 64 KiB.
-    const std::size_t per_block = piece.text.empty() ? 1 : 65536 / piece.text.size() + 1;
-    for (std::size_t left = piece.times; left > 0;) {
-      const std::size_t now = std::min(left, per_block);
-      block.clear();
-      for (std::size_t i = 0; i < now; ++i) {
-        block.append(piece.text);
-      }
-      write_all(fd, block);
-      left -= now;
-    }
-  }
+  write_in_blocks(input, [&](std::string_view block) { write_all(fd, block); });
 }
 
 class FileActions {
@@ -77,8 +64,8 @@ class FileActions {
   FileActions(const FileActions&) = delete;
   FileActions& operator=(const FileActions&) = delete;
   void dup2(int fd, int target) { posix_spawn_file_actions_adddup2(&actions_, fd, target); }
-  void open(int target, const std::string& path) {
-    posix_spawn_file_actions_addopen(&actions_, target, path.c_str(), O_WRONLY, 0);
+  void open(int target, const char* path) {
+    posix_spawn_file_actions_addopen(&actions_, target, path, O_WRONLY, 0);
   }
   void close(int fd) { posix_spawn_file_actions_addclose(&actions_, fd); }
   [[nodiscard]] const posix_spawn_file_actions_t* get() const { return &actions_; }
@@ -128,10 +115,10 @@ ProgramRun run_program(const std::string& program, const std::vector<InputPiece>
     }
     actions.dup2(input_pipe[0], STDIN_FILENO);
   }
-  if (options.output_path.empty()) {
-    actions.dup2(fileno(output.get()), STDOUT_FILENO);
+  if (options.unwritable_output) {
+    actions.open(STDOUT_FILENO, "/dev/full");
   } else {
-    actions.open(STDOUT_FILENO, options.output_path);
+    actions.dup2(fileno(output.get()), STDOUT_FILENO);
   }
   actions.dup2(fileno(error.get()), STDERR_FILENO);
 

@@ -80,10 +80,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ProgramOutputTest, FailedWriteIsReportedWithStatusOne) {
   RunOptions options;
-  options.output_path = "/dev/full";
+  options.unwritable_output = true;
   const ProgramRun run = run_program(kProgram, "2,3.4\n", options);
   ASSERT_TRUE(run.finished);
+#ifdef _WIN32
+  // The C runtime's words for a pipe that nobody reads vary between versions.
+  EXPECT_EQ(run.standard_error.rfind("price: cannot write the reply: ", 0), 0U)
+      << run.standard_error;
+  EXPECT_EQ(run.standard_error.find("\r\n"), run.standard_error.size() - 2) << run.standard_error;
+#else
   EXPECT_EQ(run.standard_error, "price: cannot write the reply: No space left on device\n");
+#endif
   EXPECT_EQ(run.exit_status, 1);
 }
 

@@ -1,0 +1,181 @@
+// Windows: the program is started with its standard handles on temporary files,
+// or on pipes that this process holds.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "program_run.hpp"
+
+namespace price::testing {
+namespace {
+
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(HANDLE handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+  ~Handle() { reset(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  Handle(Handle&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+  Handle& operator=(Handle&& other) noexcept {
+    if (this != &other) {
+      reset();
+      handle_ = other.handle_;
+      other.handle_ = nullptr;
+    }
+    return *this;
+  }
+  [[nodiscard]] HANDLE get() const { return handle_; }
+  HANDLE* out() {
+    reset();
+    return &handle_;
+  }
+  void reset() {
+    if (handle_ != nullptr) {
+      CloseHandle(handle_);
+      handle_ = nullptr;
+    }
+  }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+SECURITY_ATTRIBUTES inheritable() {
+  SECURITY_ATTRIBUTES attributes{};
+  attributes.nLength = sizeof attributes;
+  attributes.bInheritHandle = TRUE;
+  return attributes;
+}
+
+// A temporary file that the child inherits and that disappears once closed.
+Handle temporary_file() {
+  char directory[MAX_PATH];
+  char path[MAX_PATH];
+  if (GetTempPathA(MAX_PATH, directory) == 0 || GetTempFileNameA(directory, "prc", 0, path) == 0) {
+    throw std::runtime_error("cannot name a temporary file");
+  }
+  SECURITY_ATTRIBUTES attributes = inheritable();
+  Handle file(CreateFileA(
+      path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      &attributes, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  if (file.get() == nullptr) {
+    throw std::runtime_error("cannot create a temporary file");
+  }
+  return file;
+}
+
+void write_all(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 20));
+    if (WriteFile(handle, bytes.data(), chunk, &written, nullptr) == 0 || written == 0) {
+      throw std::runtime_error("cannot write the program's input");
+    }
+    bytes.remove_prefix(written);
+  }
+}
+
+void write_all(HANDLE handle, const std::vector<InputPiece>& input) {
+  write_in_blocks(input, [&](std::string_view block) { write_all(handle, block); });
+}
+
+void rewind(HANDLE file) {
+  if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+    throw std::runtime_error("cannot rewind a temporary file");
+  }
+}
+
+std::string contents(HANDLE file) {
+  rewind(file);
+  std::string text;
+  char chunk[4096];
+  DWORD n = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &n, nullptr) != 0 && n > 0) {
+    text.append(chunk, n);
+  }
+  return text;
+}
+
+}  // namespace
+
+ProgramRun run_program(const std::string& program, const std::vector<InputPiece>& input,
+                       const RunOptions& options) {
+  SECURITY_ATTRIBUTES attributes = inheritable();
+  const Handle output = temporary_file();
+  const Handle error = temporary_file();
+  Handle input_file;
+  Handle input_read;
+  Handle input_write;
+  Handle output_read;
+  Handle output_write;
+
+  HANDLE child_input = nullptr;
+  if (options.input_end == InputEnd::closed) {
+    input_file = temporary_file();
+    write_all(input_file.get(), input);
+    rewind(input_file.get());
+    child_input = input_file.get();
+  } else {
+    if (CreatePipe(input_read.out(), input_write.out(), &attributes, 0) == 0) {
+      throw std::runtime_error("cannot create a pipe");
+    }
+    SetHandleInformation(input_write.get(), HANDLE_FLAG_INHERIT, 0);
+    child_input = input_read.get();
+  }
+  HANDLE child_output = output.get();
+  if (options.unwritable_output) {
+    // Nobody reads this pipe: every write to it fails.
+    if (CreatePipe(output_read.out(), output_write.out(), &attributes, 0) == 0) {
+      throw std::runtime_error("cannot create a pipe");
+    }
+    output_read.reset();
+    child_output = output_write.get();
+  }
+
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = child_input;
+  startup.hStdOutput = child_output;
+  startup.hStdError = error.get();
+  std::string command_line = "\"" + program + "\"";
+  PROCESS_INFORMATION process{};
+  if (CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     nullptr, &startup, &process) == 0) {
+    throw std::runtime_error("cannot start " + program);
+  }
+  const Handle process_handle(process.hProcess);
+  const Handle thread_handle(process.hThread);
+  input_read.reset();
+  output_write.reset();
+
+  ProgramRun run;
+  if (options.input_end == InputEnd::kept_open) {
+    write_all(input_write.get(), input);
+    run.finished = WaitForSingleObject(process_handle.get(), 10'000) == WAIT_OBJECT_0;
+    if (!run.finished) {
+      TerminateProcess(process_handle.get(), 1);
+      WaitForSingleObject(process_handle.get(), INFINITE);
+    }
+    input_write.reset();
+  } else {
+    run.finished = WaitForSingleObject(process_handle.get(), INFINITE) == WAIT_OBJECT_0;
+  }
+  DWORD exit_code = 0;
+  GetExitCodeProcess(process_handle.get(), &exit_code);
+  run.exit_status = static_cast<int>(exit_code);
+  PROCESS_MEMORY_COUNTERS memory{};
+  if (GetProcessMemoryInfo(process_handle.get(), &memory, sizeof memory) != 0) {
+    run.peak_memory_kib = static_cast<std::int64_t>(memory.PeakWorkingSetSize / 1024);
+  }
+  run.standard_output = contents(output.get());
+  run.standard_error = contents(error.get());
+  return run;
+}
+
+}  // namespace price::testing
