@@ -129,7 +129,12 @@ TEST_P(LongRequestTest, RepliesInTheMemoryOfAShortRequest) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.standard_output, line(c.reply));
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_LT(run.peak_memory_kib, short_run.peak_memory_kib + 1024);
+  // A reader that kept the request would need 16 MB more; a few MiB of margin
+  // leave room for noise (Wine, for one, reports its own loader's pages, and
+  // sometimes nothing at all: then there is no figure to compare).
+  if (run.peak_memory_kib != 0 && short_run.peak_memory_kib != 0) {
+    EXPECT_LT(run.peak_memory_kib, short_run.peak_memory_kib + 4 * 1024);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LongRequestTest,
