@@ -1,6 +1,7 @@
 // Runs the built program as its users do and compares everything it does.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -133,7 +134,7 @@ TEST_P(LongRequestTest, RepliesInTheMemoryOfAShortRequest) {
   // leave room for noise (Wine, for one, reports its own loader's pages, and
   // sometimes nothing at all: then there is no figure to compare).
   if (run.peak_memory_kib != 0 && short_run.peak_memory_kib != 0) {
-    EXPECT_LT(run.peak_memory_kib, short_run.peak_memory_kib + 4 * 1024);
+    EXPECT_LT(run.peak_memory_kib, short_run.peak_memory_kib + std::int64_t{4 * 1024});
   }
 }
 
