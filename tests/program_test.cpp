@@ -133,8 +133,9 @@ TEST_P(LongRequestTest, RepliesInTheMemoryOfAShortRequest) {
   // A reader that kept the request would need 16 MB more; a few MiB of margin
   // leave room for noise (Wine, for one, reports its own loader's pages, and
   // sometimes nothing at all: then there is no figure to compare).
+  constexpr std::int64_t kMarginKib = 4096;
   if (run.peak_memory_kib != 0 && short_run.peak_memory_kib != 0) {
-    EXPECT_LT(run.peak_memory_kib, short_run.peak_memory_kib + std::int64_t{4 * 1024});
+    EXPECT_LT(run.peak_memory_kib, short_run.peak_memory_kib + kMarginKib);
   }
 }
 
