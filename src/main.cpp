@@ -1,6 +1,7 @@
 // price: reads one request, "area code,quantity", from standard input and writes
 // its price, or the reason it has none, as one line on standard output.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +26,11 @@ class FileStream {
 }  // namespace
 
 int main() {
+#ifdef SIGPIPE
+  // A reader that has gone away is a failed write like any other: reported on
+  // standard error with status 1, as on systems without the signal.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   FileStream input(stdin);
   const price::Reply reply = price::answer_request(input);
   if (!price::write_reply(reply, stdout)) {

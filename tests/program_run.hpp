@@ -23,11 +23,15 @@ struct ProgramRun {
   std::int64_t peak_memory_kib = 0;  // 0 where the system does not tell
 };
 
+enum class Output {
+  captured,
+  full_device,  // /dev/full, where every write fails for want of space (POSIX only)
+  closed_pipe,  // a pipe whose reading end is closed
+};
+
 struct RunOptions {
   InputEnd input_end = InputEnd::closed;
-  // Standard output that every write fails on, instead of captured output: a
-  // full device (/dev/full) on POSIX, a pipe that nobody reads on Windows.
-  bool unwritable_output = false;
+  Output output = Output::captured;
 };
 
 // A run of the same text: long inputs are written piece by piece, so that this

@@ -74,6 +74,26 @@ class FileActions {
   posix_spawn_file_actions_t actions_{};
 };
 
+// The program starts with every signal at its default action, as from a shell,
+// whatever this process inherited (a parent that ignores SIGPIPE, say).
+class SpawnAttributes {
+ public:
+  SpawnAttributes() {
+    posix_spawnattr_init(&attributes_);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigdefault(&attributes_, &all);
+    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF);
+  }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  [[nodiscard]] const posix_spawnattr_t* get() const { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_{};
+};
+
 // Waits for the child; with a deadline, kills it once the deadline has passed.
 bool wait_for(pid_t pid, bool with_deadline, int& status, rusage& usage) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -115,18 +135,33 @@ ProgramRun run_program(const std::string& program, const std::vector<InputPiece>
     }
     actions.dup2(input_pipe[0], STDIN_FILENO);
   }
-  if (options.unwritable_output) {
-    actions.open(STDOUT_FILENO, "/dev/full");
-  } else {
-    actions.dup2(fileno(output.get()), STDOUT_FILENO);
+  int output_pipe[2] = {-1, -1};
+  switch (options.output) {
+    case Output::captured:
+      actions.dup2(fileno(output.get()), STDOUT_FILENO);
+      break;
+    case Output::full_device:
+      actions.open(STDOUT_FILENO, "/dev/full");
+      break;
+    case Output::closed_pipe:
+      if (::pipe2(output_pipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("cannot create a pipe");
+      }
+      ::close(output_pipe[0]);
+      actions.dup2(output_pipe[1], STDOUT_FILENO);
+      break;
   }
   actions.dup2(fileno(error.get()), STDERR_FILENO);
 
   char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
   pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv, environ);
-  if (input_pipe[0] >= 0) {
-    ::close(input_pipe[0]);
+  const SpawnAttributes attributes;
+  const int spawned =
+      ::posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv, environ);
+  for (const int fd : {input_pipe[0], output_pipe[1]}) {
+    if (fd >= 0) {
+      ::close(fd);
+    }
   }
   if (spawned != 0) {
     if (input_pipe[1] >= 0) {

@@ -128,7 +128,10 @@ ProgramRun run_program(const std::string& program, const std::vector<InputPiece>
     child_input = input_read.get();
   }
   HANDLE child_output = output.get();
-  if (options.unwritable_output) {
+  if (options.output == Output::full_device) {
+    throw std::runtime_error("no full device on Windows");
+  }
+  if (options.output == Output::closed_pipe) {
     // Nobody reads this pipe: every write to it fails.
     if (CreatePipe(output_read.out(), output_write.out(), &attributes, 0) == 0) {
       throw std::runtime_error("cannot create a pipe");

@@ -11,6 +11,7 @@ namespace price {
 namespace {
 
 using testing::InputEnd;
+using testing::Output;
 using testing::ProgramRun;
 using testing::run_program;
 using testing::RunOptions;
@@ -79,9 +80,23 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"0,21474836", "Error in Quantity"},
         RequestCase{"0,-21474838", "Error in Quantity"}));
 
-TEST(ProgramOutputTest, FailedWriteIsReportedWithStatusOne) {
+// A reply that cannot be written is reported, with status 1.
+#ifndef _WIN32
+TEST(ProgramOutputTest, FullDeviceIsReportedWithStatusOne) {
   RunOptions options;
-  options.unwritable_output = true;
+  options.output = Output::full_device;
+  const ProgramRun run = run_program(kProgram, "2,3.4\n", options);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_error, "price: cannot write the reply: No space left on device\n");
+  EXPECT_EQ(run.exit_status, 1);
+}
+#endif
+
+// A reader that has gone away is a failed write like any other: no death by
+// SIGPIPE, and the same reply on every system.
+TEST(ProgramOutputTest, ClosedPipeIsReportedWithStatusOne) {
+  RunOptions options;
+  options.output = Output::closed_pipe;
   const ProgramRun run = run_program(kProgram, "2,3.4\n", options);
   ASSERT_TRUE(run.finished);
 #ifdef _WIN32
@@ -90,7 +105,7 @@ TEST(ProgramOutputTest, FailedWriteIsReportedWithStatusOne) {
       << run.standard_error;
   EXPECT_EQ(run.standard_error.find("\r\n"), run.standard_error.size() - 2) << run.standard_error;
 #else
-  EXPECT_EQ(run.standard_error, "price: cannot write the reply: No space left on device\n");
+  EXPECT_EQ(run.standard_error, "price: cannot write the reply: Broken pipe\n");
 #endif
   EXPECT_EQ(run.exit_status, 1);
 }
