@@ -4,29 +4,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "answer.hpp"
+#include "float_bits.hpp"
 #include "reference_rule.hpp"
 #include "reply.hpp"
 #include "request_reader.hpp"
+#include "string_stream.hpp"
 
 namespace {
-
-class ByteStream {
- public:
-  ByteStream(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  int next() { return taken_ < size_ ? data_[taken_++] : price::kEndOfStream; }
-  [[nodiscard]] std::size_t taken() const { return taken_; }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t taken_ = 0;
-};
 
 void check(bool condition) {
   if (!condition) {
@@ -37,7 +26,8 @@ void check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  ByteStream stream(data, size);
+  const std::string_view request(reinterpret_cast<const char*>(data), size);
+  price::testing::StringStream stream(request);
   const price::Reply reply = price::answer_request(stream);
   // The reader looks at most one character past what it reads.
   check(stream.taken() <= size);
@@ -47,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(!line.empty() && line.back() == '\n' && line.find('\n') == line.size() - 1);
 
   // Read the request again, step by step, to recompute the reply.
-  ByteStream again(data, size);
+  price::testing::StringStream again(request);
   price::RequestReader reader(again);
   const price::AreaCodeRead area = reader.read_area_code();
   switch (reply.kind) {
@@ -68,17 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(area.status == price::AreaCodeStatus::read && area.value >= 0 && area.value <= 4);
   const price::QuantityRead quantity = reader.read_quantity();
   check(quantity.status == price::QuantityStatus::read);
-  std::uint32_t quantity_bits = 0;
-  std::memcpy(&quantity_bits, &quantity.value, sizeof quantity_bits);
   const std::optional<std::uint32_t> expected =
-      price::testing::reference_price_bits(area.value, quantity_bits);
+      price::testing::reference_price_bits(area.value, price::testing::float_bits(quantity.value));
   if (reply.kind == price::ReplyKind::quantity_error) {
     check(line == "Error in Quantity\n" && !expected);
     return 0;
   }
-  std::uint32_t price_bits = 0;
-  std::memcpy(&price_bits, &reply.price, sizeof price_bits);
-  check(expected && *expected == price_bits);
+  check(expected && *expected == price::testing::float_bits(reply.price));
   // The line shows the price with two decimals, exactly.
   check(line.substr(0, 7) == "Price: " && line.size() > 11);
   check(std::strtod(std::string(line.substr(7)).c_str(), nullptr) ==

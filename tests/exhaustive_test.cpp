@@ -6,11 +6,11 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "float_bits.hpp"
 #include "pricing.hpp"
 #include "reference_rule.hpp"
 #include "reply.hpp"
@@ -20,17 +20,8 @@ namespace {
 
 constexpr int kAreas = 5;
 
-float from_bits(std::uint32_t bits) {
-  float value = 0.0F;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-std::uint32_t to_bits(float value) {
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
+using testing::float_bits;
+using testing::float_from_bits;
 
 struct Tally {
   std::uint64_t priced = 0;
@@ -47,7 +38,7 @@ void check_range(std::uint64_t begin, std::uint64_t end, Tally& tally) {
   std::uint64_t refused = 0;
   for (std::uint64_t pattern = begin; pattern < end; ++pattern) {
     const auto bits = static_cast<std::uint32_t>(pattern);
-    const float quantity = from_bits(bits);
+    const float quantity = float_from_bits(bits);
     const std::optional<std::int64_t> units = testing::reference_units(bits);
     if (units && units != priced_units) {
       for (int area = 0; area < kAreas; ++area) {
@@ -59,7 +50,7 @@ void check_range(std::uint64_t begin, std::uint64_t end, Tally& tally) {
     for (int area = 0; area < kAreas; ++area) {
       const Reply reply = price_request(area, quantity);
       same = same &&
-             (units ? reply.kind == ReplyKind::price && to_bits(reply.price) == price_bits[area]
+             (units ? reply.kind == ReplyKind::price && float_bits(reply.price) == price_bits[area]
                     : reply.kind == ReplyKind::quantity_error);
     }
     (units ? priced : refused) += kAreas;
@@ -109,13 +100,13 @@ TEST(ExhaustiveTest, EveryQuantityInEveryAreaMatchesTheIntegerDerivation) {
   EXPECT_EQ(total.priced + total.refused, kPatterns * kAreas);
   EXPECT_EQ(total.mismatches, 0U);
   for (const std::uint32_t bits : total.first_mismatches) {
-    const float quantity = from_bits(bits);
+    const float quantity = float_from_bits(bits);
     for (int area = 0; area < kAreas; ++area) {
       const Reply reply = price_request(area, quantity);
       const std::optional<std::uint32_t> expected = testing::reference_price_bits(area, bits);
       ADD_FAILURE() << "quantity " << quantity << " (bits 0x" << std::hex << bits << "), area "
                     << area << ": kind " << static_cast<int>(reply.kind) << ", price bits 0x"
-                    << to_bits(reply.price) << "; expected "
+                    << float_bits(reply.price) << "; expected "
                     << (expected ? "price bits 0x" : "quantity error") << expected.value_or(0);
     }
   }

@@ -5,22 +5,17 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 
+#include "float_bits.hpp"
 #include "string_stream.hpp"
 
 namespace price {
 namespace {
 
+using testing::float_bits;
 using testing::StringStream;
-
-std::uint32_t bits(float value) {
-  std::uint32_t b = 0;
-  std::memcpy(&b, &value, sizeof b);
-  return b;
-}
 
 struct AreaCodeCase {
   std::string text;
@@ -82,7 +77,7 @@ TEST_P(QuantityTest, ReadsQuantity) {
   const QuantityRead read = reader.read_quantity();
   EXPECT_EQ(read.status, c.status);
   if (c.status == QuantityStatus::read) {
-    EXPECT_EQ(bits(read.value), bits(c.value)) << read.value << " != " << c.value;
+    EXPECT_EQ(float_bits(read.value), float_bits(c.value)) << read.value << " != " << c.value;
   }
 }
 

@@ -6,24 +6,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
 
+#include "float_bits.hpp"
 #include "request_reader.hpp"
 #include "string_stream.hpp"
 
 namespace price {
 namespace {
 
+using testing::float_bits;
 using testing::StringStream;
-
-std::uint32_t bits(float value) {
-  std::uint32_t b = 0;
-  std::memcpy(&b, &value, sizeof b);
-  return b;
-}
 
 // Builds requests from the pieces of the grammar, and from the pieces that
 // nearly fit it.
@@ -213,7 +208,8 @@ TEST(ScanfDifferentialTest, ReadsWhatTheCLibraryReads) {
       continue;
     }
     ++both_read;
-    if (quantity.status != QuantityStatus::read || bits(quantity.value) != bits(c_quantity)) {
+    if (quantity.status != QuantityStatus::read ||
+        float_bits(quantity.value) != float_bits(c_quantity)) {
       fail("a different quantity");
     }
   }
