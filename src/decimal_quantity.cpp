@@ -1,8 +1,10 @@
 #include "decimal_quantity.hpp"
 
+#include <fast_float/fast_float.h>
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <system_error>
 
 namespace price {
@@ -16,6 +18,21 @@ constexpr std::int64_t kExponentCap = std::int64_t{1} << 61;
 // With at most 201 digits, any decimal exponent beyond this is far outside the
 // float range in both directions, so it can be written out clamped.
 constexpr std::int64_t kPrintedExponentCap = 99'999;
+
+// Writes a decimal exponent of at most kPrintedExponentCap in magnitude.
+char* write_exponent(char* out, std::int64_t exponent) {
+  if (exponent < 0) {
+    *out++ = '-';
+    exponent = -exponent;
+  }
+  char digits[8];
+  char* first = std::end(digits);
+  do {
+    *--first = static_cast<char>('0' + exponent % 10);
+    exponent /= 10;
+  } while (exponent != 0);
+  return std::copy(first, std::end(digits), out);
+}
 
 }  // namespace
 
@@ -71,14 +88,15 @@ float DecimalQuantity::to_float() const {
   const std::int64_t printed_exponent =
       std::clamp(exponent - (dropped_nonzero_ ? 1 : 0), -kPrintedExponentCap, kPrintedExponentCap);
   *end++ = 'e';
-  end = std::to_chars(end, text.end(), printed_exponent).ptr;
+  end = write_exponent(end, printed_exponent);
 
+  // fast_float 3 gives infinity or zero for a number beyond the float range, as
+  // strtof does; later versions report it as out of range instead, and then the
+  // number's size says which way it went (the first digit is nonzero).
   float magnitude = 0.0F;
-  const auto [ptr, ec] = std::from_chars(text.data(), end, magnitude);
+  const auto [ptr, ec] = fast_float::from_chars(text.data(), end, magnitude);
   static_cast<void>(ptr);
   if (ec == std::errc::result_out_of_range) {
-    // from_chars leaves the value alone when it is out of range; the number's
-    // size says which way it went (the first digit is nonzero).
     const bool at_least_one = digit_count + exponent > 0;
     return at_least_one ? (negative_ ? -HUGE_VALF : HUGE_VALF) : zero;
   }

@@ -7,23 +7,7 @@
 
 #include "answer.hpp"
 #include "reply.hpp"
-#include "request_reader.hpp"
-
-namespace {
-
-class FileStream {
- public:
-  explicit FileStream(std::FILE* file) : file_(file) {}
-  int next() {
-    const int c = std::getc(file_);
-    return c == EOF ? price::kEndOfStream : c;
-  }
-
- private:
-  std::FILE* file_;
-};
-
-}  // namespace
+#include "standard_input.hpp"
 
 int main() {
 #ifdef SIGPIPE
@@ -31,7 +15,9 @@ int main() {
   // standard error with status 1, as on systems without the signal.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
-  FileStream input(stdin);
+  // A failed read ends the request like the end of input: the reply says what
+  // was missing.
+  price::StandardInputStream input;
   const price::Reply reply = price::answer_request(input);
   if (!price::write_reply(reply, stdout)) {
     const int error = errno;

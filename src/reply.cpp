@@ -1,6 +1,17 @@
 #include "reply.hpp"
 
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+
 namespace price {
+namespace {
+
+constexpr std::string_view kPricePrefix = "Price: ";
+
+}  // namespace
 
 std::string_view format_reply(const Reply& reply, char (&buffer)[kReplyBufferSize]) {
   switch (reply.kind) {
@@ -13,11 +24,28 @@ std::string_view format_reply(const Reply& reply, char (&buffer)[kReplyBufferSiz
     case ReplyKind::price:
       break;
   }
-  // Every price is a whole number or a half well below 2^31, so "%.2f" prints it
-  // exactly, and in far fewer characters than the buffer holds.
-  const int length =
-      std::snprintf(buffer, kReplyBufferSize, "Price: %.2f\n", static_cast<double>(reply.price));
-  return {buffer, length > 0 ? static_cast<std::size_t>(length) : 0};
+  // Every price is a whole number or a half well below 2^31 in magnitude, so it
+  // is written exactly, as "%.2f" writes it, from its count of halves.
+  assert(std::fabs(reply.price) < 2147483648.0F);
+  const auto halves = static_cast<std::int64_t>(reply.price * 2.0F);
+  assert(static_cast<float>(halves) == reply.price * 2.0F);
+  std::uint64_t whole = static_cast<std::uint64_t>(halves < 0 ? -halves : halves) / 2;
+
+  char digits[20];
+  char* first = std::end(digits);
+  do {
+    *--first = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+
+  char* out = std::copy(kPricePrefix.begin(), kPricePrefix.end(), buffer);
+  if (std::signbit(reply.price)) {
+    *out++ = '-';
+  }
+  out = std::copy(first, std::end(digits), out);
+  const std::string_view cents = halves % 2 != 0 ? ".50\n" : ".00\n";
+  out = std::copy(cents.begin(), cents.end(), out);
+  return {buffer, static_cast<std::size_t>(out - buffer)};
 }
 
 bool write_reply(const Reply& reply, std::FILE* out) {

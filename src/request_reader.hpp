@@ -44,7 +44,8 @@ constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
 // digit, and the quantity as the longest prefix of the text that forms a decimal
 // number (optional sign, digits with an optional point, optional exponent), as
 // strtof takes it. Quantities that strtof would read but that are not decimal
-// numbers (hexadecimal, infinity, not-a-number) are refused as missing.
+// numbers are refused as missing: hexadecimal ones by their "0x", while
+// infinity and not-a-number have no digit, so no decimal number is found.
 //
 // Stream is any type with `int next()` as described at kEndOfStream. The reader
 // holds one character of look-ahead, so it asks for at most one character past
@@ -91,9 +92,6 @@ class RequestReader {
     DecimalQuantity quantity;
     if (take_sign()) {
       quantity.set_negative();
-    }
-    if (starts_non_decimal_form()) {
-      return {QuantityStatus::missing, 0.0F};
     }
     bool any_digit = false;
     if (current_ == '0') {
@@ -149,12 +147,6 @@ class RequestReader {
       advance();
     }
     return negative;
-  }
-
-  // "inf", "infinity" and "nan" (any case) are refused; any other text starting
-  // with these letters is not a number at all, so it is refused just the same.
-  [[nodiscard]] bool starts_non_decimal_form() const {
-    return current_ == 'i' || current_ == 'I' || current_ == 'n' || current_ == 'N';
   }
 
   Stream& stream_;

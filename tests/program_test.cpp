@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -16,7 +17,12 @@ using testing::ProgramRun;
 using testing::run_program;
 using testing::RunOptions;
 
-const std::string kProgram = PRICE_PROGRAM;
+// The program of this build, or another build's program named by the
+// environment variable PRICE_PROGRAM (the musl build runs these tests so).
+const std::string kProgram = [] {
+  const char* const other = std::getenv("PRICE_PROGRAM");
+  return std::string(other != nullptr && *other != '\0' ? other : PRICE_PROGRAM);
+}();
 
 // A reply line as the program writes it: a console program's text output ends
 // its lines in CR LF on Windows.
@@ -110,15 +116,24 @@ TEST(ProgramOutputTest, ClosedPipeIsReportedWithStatusOne) {
   EXPECT_EQ(run.exit_status, 1);
 }
 
-// A request typed at a terminal gets its reply when its line ends.
-TEST(ProgramInputTest, RepliesWhileInputStaysOpen) {
+// A request typed at a terminal gets its reply when its line ends, and a bad
+// area code as soon as it has been read, whatever may follow.
+class OpenInputTest : public ::testing::TestWithParam<RequestCase> {};
+
+TEST_P(OpenInputTest, RepliesWhileInputStaysOpen) {
   RunOptions options;
   options.input_end = InputEnd::kept_open;
-  const ProgramRun run = run_program(kProgram, "2,3.4\n", options);
-  ASSERT_TRUE(run.finished) << "price waited for the end of its input";
-  EXPECT_EQ(run.standard_output, line("Price: 30.00"));
+  const ProgramRun run = run_program(kProgram, GetParam().request, options);
+  ASSERT_TRUE(run.finished) << "price waited for more input";
+  EXPECT_EQ(run.standard_output, line(GetParam().reply));
   EXPECT_EQ(run.exit_status, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, OpenInputTest,
+                         ::testing::Values(RequestCase{"2,3.4\n", "Price: 30.00"},
+                                           RequestCase{"7,", "Error in Area"},
+                                           RequestCase{"-1,2", "Error in Area"},
+                                           RequestCase{"2,x", "Error in Input"}));
 
 // Requests of any length are read in bounded memory: a long request takes no
 // more than a short one.

@@ -86,6 +86,14 @@ const std::string kZeros(300, '0');
 // above it, however far out, gives the next float.
 const std::string kHalfway = "1.000000059604644775390625";
 const float kAfterOne = std::nextafter(1.0F, 2.0F);
+// 2^-150, exactly: halfway between zero and the smallest subnormal, in 105
+// significant digits. Digits beyond it decide the rounding, up to the 109th.
+const std::string kHalfSubnormal =
+    "7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319094"
+    "181060791015625e-46";
+const std::string kJustAboveHalfSubnormal =
+    "7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319094"
+    "1810607910156250001e-46";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, QuantityTest,
@@ -132,6 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
         QuantityCase{"," + kHalfway + kZeros + "0", QuantityStatus::read, 1.0F},
         QuantityCase{",0.01" + kHalfway.substr(2) + kZeros + "1e2", QuantityStatus::read,
                      kAfterOne},
+        QuantityCase{"," + kHalfSubnormal, QuantityStatus::read, 0.0F},
+        QuantityCase{"," + kJustAboveHalfSubnormal, QuantityStatus::read,
+                     std::numeric_limits<float>::denorm_min()},
         // Not a decimal quantity, or not a quantity at all.
         QuantityCase{",0x1p3", QuantityStatus::missing, 0.0F},
         QuantityCase{",-0X10", QuantityStatus::missing, 0.0F},

@@ -1,0 +1,43 @@
+// Standard input, read a block at a time: each read takes whatever is available
+// and never waits to fill the buffer, so a request typed at a terminal or sent
+// down a pipe is answered as soon as it has arrived.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "request_reader.hpp"
+
+namespace price {
+
+// One read of standard input into buffer: the number of bytes read, 0 at its
+// end, or -1 if reading failed (errno tells why). Interrupted reads are retried.
+// On Windows standard input is read in text mode, as the C runtime reads it.
+[[nodiscard]] std::ptrdiff_t read_standard_input(char* buffer, std::size_t size);
+
+// Standard input as the character stream the reader takes.
+class StandardInputStream {
+ public:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  int next() {
+    if (position_ == filled_ && !refill()) {
+      return kEndOfStream;
+    }
+    return static_cast<unsigned char>(buffer_[position_++]);
+  }
+
+  // True once a read has failed; the stream has ended there.
+  [[nodiscard]] bool failed() const { return failed_; }
+
+ private:
+  bool refill();
+
+  // Left uninitialised: only the bytes read are ever touched.
+  std::array<char, kBufferSize> buffer_;
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace price
