@@ -10,11 +10,6 @@
 namespace price {
 namespace {
 
-// Counters saturate far beyond any exponent that can matter: the scale moves by
-// one per input character, so it cannot come near its cap, and a written
-// exponent at its cap already puts any value far outside the float range.
-constexpr std::int64_t kScaleCap = std::int64_t{1} << 60;
-constexpr std::int64_t kExponentCap = std::int64_t{1} << 61;
 // With at most 201 digits, any decimal exponent beyond this is far outside the
 // float range in both directions, so it can be written out clamped.
 constexpr std::int64_t kPrintedExponentCap = 99'999;
@@ -36,39 +31,6 @@ char* write_exponent(char* out, std::int64_t exponent) {
 
 }  // namespace
 
-void DecimalQuantity::keep_digit(int digit) {
-  if (digit_count_ < kMaxSignificantDigits) {
-    digits_[digit_count_++] = static_cast<char>('0' + digit);
-  } else if (digit != 0) {
-    dropped_nonzero_ = true;
-  }
-}
-
-void DecimalQuantity::add_integer_digit(int digit) {
-  if (digit_count_ == 0 && digit == 0) {
-    return;  // a leading zero
-  }
-  if (digit_count_ == kMaxSignificantDigits && scale_ < kScaleCap) {
-    ++scale_;  // the digit is cut, but its position still counts
-  }
-  keep_digit(digit);
-}
-
-void DecimalQuantity::add_fraction_digit(int digit) {
-  if (digit_count_ < kMaxSignificantDigits && scale_ > -kScaleCap) {
-    --scale_;  // a kept digit (or a leading zero) one place further right
-  }
-  if (digit_count_ == 0 && digit == 0) {
-    return;
-  }
-  keep_digit(digit);
-}
-
-void DecimalQuantity::add_exponent_digit(int digit) {
-  written_exponent_ =
-      written_exponent_ > (kExponentCap - 9) / 10 ? kExponentCap : written_exponent_ * 10 + digit;
-}
-
 float DecimalQuantity::to_float() const {
   const float zero = negative_ ? -0.0F : 0.0F;
   if (digit_count_ == 0) {
@@ -79,7 +41,7 @@ float DecimalQuantity::to_float() const {
   const auto digit_count = static_cast<std::int64_t>(digit_count_);
 
   // digits, an optional sticky digit, 'e', a sign and five exponent digits.
-  std::array<char, kMaxSignificantDigits + 8> text{};
+  std::array<char, kMaxSignificantDigits + 8> text;
   char* end = std::copy_n(digits_.begin(), digit_count_, text.begin());
   if (dropped_nonzero_) {
     *end++ = '1';

@@ -22,10 +22,31 @@ class DecimalQuantity {
   static constexpr std::size_t kMaxSignificantDigits = 200;
 
   void set_negative() { negative_ = true; }
-  void add_integer_digit(int digit);
-  void add_fraction_digit(int digit);
   void set_exponent_negative() { exponent_negative_ = true; }
-  void add_exponent_digit(int digit);
+
+  // Called once for each digit as it arrives; inline, as they run once a digit.
+  void add_integer_digit(int digit) {
+    if (digit_count_ == 0 && digit == 0) {
+      return;  // a leading zero
+    }
+    if (digit_count_ == kMaxSignificantDigits && scale_ < kScaleCap) {
+      ++scale_;  // the digit is cut, but its position still counts
+    }
+    keep_digit(digit);
+  }
+  void add_fraction_digit(int digit) {
+    if (digit_count_ < kMaxSignificantDigits && scale_ > -kScaleCap) {
+      --scale_;  // a kept digit (or a leading zero) one place further right
+    }
+    if (digit_count_ == 0 && digit == 0) {
+      return;
+    }
+    keep_digit(digit);
+  }
+  void add_exponent_digit(int digit) {
+    written_exponent_ =
+        written_exponent_ > (kExponentCap - 9) / 10 ? kExponentCap : written_exponent_ * 10 + digit;
+  }
 
   // The value rounded to nearest, ties to even, as the C library's strtof
   // rounds it: a value beyond the float range becomes infinity, a nonzero value
@@ -33,9 +54,22 @@ class DecimalQuantity {
   [[nodiscard]] float to_float() const;
 
  private:
-  void keep_digit(int digit);
+  // Counters saturate far beyond any exponent that can matter: the scale moves
+  // by one per input character, so it cannot come near its cap, and a written
+  // exponent at its cap already puts any value far outside the float range.
+  static constexpr std::int64_t kScaleCap = std::int64_t{1} << 60;
+  static constexpr std::int64_t kExponentCap = std::int64_t{1} << 61;
 
-  std::array<char, kMaxSignificantDigits + 1> digits_{};  // + 1 for the sticky digit
+  void keep_digit(int digit) {
+    if (digit_count_ < kMaxSignificantDigits) {
+      digits_[digit_count_++] = static_cast<char>('0' + digit);
+    } else if (digit != 0) {
+      dropped_nonzero_ = true;
+    }
+  }
+
+  // Only the first digit_count_ are ever read, so the rest is left as it is.
+  std::array<char, kMaxSignificantDigits + 1> digits_;  // + 1 for the sticky digit
   std::size_t digit_count_ = 0;
   bool dropped_nonzero_ = false;
   // Decimal exponent of the last kept digit, less the written exponent:

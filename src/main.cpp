@@ -2,12 +2,11 @@
 // its price, or the reason it has none, as one line on standard output.
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstring>
 
 #include "answer.hpp"
 #include "reply.hpp"
 #include "standard_input.hpp"
+#include "standard_output.hpp"
 
 int main() {
 #ifdef SIGPIPE
@@ -19,9 +18,8 @@ int main() {
   // was missing.
   price::StandardInputStream input;
   const price::Reply reply = price::answer_request(input);
-  if (!price::write_reply(reply, stdout)) {
-    const int error = errno;
-    std::fprintf(stderr, "price: cannot write the reply: %s\n", std::strerror(error));
+  if (!price::write_reply(reply)) {
+    price::report_error("price", "cannot write the reply", errno);
     return 1;
   }
   return 0;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "standard_output.hpp"
+
 namespace price {
 namespace {
 
@@ -48,12 +50,9 @@ std::string_view format_reply(const Reply& reply, char (&buffer)[kReplyBufferSiz
   return {buffer, static_cast<std::size_t>(out - buffer)};
 }
 
-bool write_reply(const Reply& reply, std::FILE* out) {
+bool write_reply(const Reply& reply) {
   char buffer[kReplyBufferSize];
-  const std::string_view line = format_reply(reply, buffer);
-  const bool written = std::fwrite(line.data(), 1, line.size(), out) == line.size();
-  // Flush even after a failed write, so that errno comes from the last attempt.
-  return std::fflush(out) == 0 && written;
+  return write_standard_output(format_reply(reply, buffer));
 }
 
 }  // namespace price

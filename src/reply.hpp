@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <string_view>
 
 namespace price {
@@ -25,7 +24,7 @@ inline constexpr std::size_t kReplyBufferSize = 64;
 // The reply line, newline included, written into buffer.
 [[nodiscard]] std::string_view format_reply(const Reply& reply, char (&buffer)[kReplyBufferSize]);
 
-// Writes the reply line and flushes it; false if either failed (errno tells why).
-[[nodiscard]] bool write_reply(const Reply& reply, std::FILE* out);
+// Writes the reply line on standard output; false if that failed (errno tells why).
+[[nodiscard]] bool write_reply(const Reply& reply);
 
 }  // namespace price

@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "decimal_quantity.hpp"
 
 namespace price {
 
-// What a character stream gives: next() returns the next character as an
-// unsigned char value, or kEndOfStream once the input is exhausted (or fails).
+// A character stream gives its characters a block at a time: refill() returns
+// the next block, or an empty one once the input is exhausted (or fails), and
+// is not called again after that. The reader takes characters from a block one
+// by one; kEndOfStream stands for the end.
 inline constexpr int kEndOfStream = -1;
 
 enum class AreaCodeStatus {
@@ -47,13 +50,14 @@ constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
 // numbers are refused as missing: hexadecimal ones by their "0x", while
 // infinity and not-a-number have no digit, so no decimal number is found.
 //
-// Stream is any type with `int next()` as described at kEndOfStream. The reader
-// holds one character of look-ahead, so it asks for at most one character past
-// the end of what it reads.
+// Stream is any type with `std::string_view refill()` as described at
+// kEndOfStream. The reader holds one character of look-ahead, so it takes at
+// most one character past the end of what it reads, and asks for a new block
+// only when it needs a character that the blocks so far did not hold.
 template <typename Stream>
 class RequestReader {
  public:
-  explicit RequestReader(Stream& stream) : stream_(stream), current_(stream.next()) {}
+  explicit RequestReader(Stream& stream) : stream_(stream) { advance(); }
 
   // Reads the area code; call once, first.
   AreaCodeRead read_area_code() {
@@ -66,11 +70,9 @@ class RequestReader {
     // saturates past that, so an area code of any length is judged correctly.
     constexpr std::uint64_t kBeyond32Bits = std::uint64_t{1} << 32;
     std::uint64_t magnitude = 0;
-    while (is_digit(current_)) {
-      magnitude =
-          std::min(magnitude * 10 + static_cast<std::uint64_t>(current_ - '0'), kBeyond32Bits);
-      advance();
-    }
+    take_while(is_digit, [&](int c) {
+      magnitude = std::min(magnitude * 10 + static_cast<std::uint64_t>(c - '0'), kBeyond32Bits);
+    });
     constexpr std::uint64_t kMaxPositive = 0x7FFF'FFFF;
     if (magnitude > kMaxPositive + (negative ? 1 : 0)) {
       return {AreaCodeStatus::too_large, 0};
@@ -102,16 +104,10 @@ class RequestReader {
       }
       any_digit = true;
     }
-    for (; is_digit(current_); advance()) {
-      quantity.add_integer_digit(current_ - '0');
-      any_digit = true;
-    }
+    any_digit |= take_while(is_digit, [&](int c) { quantity.add_integer_digit(c - '0'); });
     if (current_ == '.') {
       advance();
-      for (; is_digit(current_); advance()) {
-        quantity.add_fraction_digit(current_ - '0');
-        any_digit = true;
-      }
+      any_digit |= take_while(is_digit, [&](int c) { quantity.add_fraction_digit(c - '0'); });
     }
     if (!any_digit) {
       return {QuantityStatus::missing, 0.0F};
@@ -124,20 +120,55 @@ class RequestReader {
         quantity.set_exponent_negative();
       }
       take_sign();
-      for (; is_digit(current_); advance()) {
-        quantity.add_exponent_digit(current_ - '0');
-      }
+      take_while(is_digit, [&](int c) { quantity.add_exponent_digit(c - '0'); });
     }
     return {QuantityStatus::read, quantity.to_float()};
   }
 
  private:
-  void advance() { current_ = stream_.next(); }
+  void advance() {
+    if (next_ == end_ && !refill()) {
+      current_ = kEndOfStream;
+      return;
+    }
+    current_ = static_cast<unsigned char>(*next_++);
+  }
+
+  bool refill() {
+    if (ended_) {
+      return false;
+    }
+    const std::string_view block = stream_.refill();
+    next_ = block.data();
+    end_ = next_ + block.size();
+    ended_ = block.empty();
+    return !ended_;
+  }
+
+  // Hands each(c) the current character and every one after it for which
+  // is(c) holds, and leaves the first one that fails as the current one; true
+  // if any was taken. Long runs (blanks, digits) go at memory speed: the block
+  // is scanned in place.
+  template <typename Is, typename Each>
+  bool take_while(Is is, Each each) {
+    if (!is(current_)) {
+      return false;
+    }
+    do {
+      each(current_);
+      const char* next = next_;
+      const char* const end = end_;
+      for (; next != end && is(static_cast<unsigned char>(*next)); ++next) {
+        each(static_cast<unsigned char>(*next));
+      }
+      next_ = next;
+      advance();
+    } while (is(current_));
+    return true;
+  }
 
   void skip_white_space() {
-    while (is_white_space(current_)) {
-      advance();
-    }
+    take_while(is_white_space, [](int) {});
   }
 
   // Consumes an optional sign; true when it was a minus.
@@ -150,7 +181,10 @@ class RequestReader {
   }
 
   Stream& stream_;
-  int current_;
+  const char* next_ = nullptr;  // the rest of the current block
+  const char* end_ = nullptr;
+  bool ended_ = false;
+  int current_ = kEndOfStream;
 };
 
 }  // namespace price

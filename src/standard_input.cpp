@@ -24,18 +24,13 @@ std::ptrdiff_t read_standard_input(char* buffer, std::size_t size) {
   }
 }
 
-bool StandardInputStream::refill() {
+std::string_view StandardInputStream::refill() {
   if (failed_) {
-    return false;
+    return {};
   }
   const std::ptrdiff_t n = read_standard_input(buffer_.data(), buffer_.size());
-  if (n <= 0) {
-    failed_ = n < 0;
-    return false;
-  }
-  position_ = 0;
-  filled_ = static_cast<std::size_t>(n);
-  return true;
+  failed_ = n < 0;
+  return {buffer_.data(), n > 0 ? static_cast<std::size_t>(n) : 0};
 }
 
 }  // namespace price

@@ -5,8 +5,7 @@
 
 #include <array>
 #include <cstddef>
-
-#include "request_reader.hpp"
+#include <string_view>
 
 namespace price {
 
@@ -20,23 +19,15 @@ class StandardInputStream {
  public:
   static constexpr std::size_t kBufferSize = 64 * 1024;
 
-  int next() {
-    if (position_ == filled_ && !refill()) {
-      return kEndOfStream;
-    }
-    return static_cast<unsigned char>(buffer_[position_++]);
-  }
+  // What one read gave; empty at the end of input or once a read has failed.
+  std::string_view refill();
 
   // True once a read has failed; the stream has ended there.
   [[nodiscard]] bool failed() const { return failed_; }
 
  private:
-  bool refill();
-
   // Left uninitialised: only the bytes read are ever touched.
   std::array<char, kBufferSize> buffer_;
-  std::size_t position_ = 0;
-  std::size_t filled_ = 0;
   bool failed_ = false;
 };
 

@@ -11,11 +11,12 @@ namespace price::testing {
 class StringStream {
  public:
   explicit StringStream(std::string_view text) : text_(text) {}
-  int next() {
+  // One character at a time, so that taken() tells how far the reader went.
+  std::string_view refill() {
     if (taken_ == text_.size()) {
-      return kEndOfStream;
+      return {};
     }
-    return static_cast<unsigned char>(text_[taken_++]);
+    return text_.substr(taken_++, 1);
   }
   [[nodiscard]] std::size_t taken() const { return taken_; }
 

@@ -1,12 +1,13 @@
-// Start-up benchmark: runs a baseline program and price interleaved, one request
-// per run, and prints the median wall time of each, the ratio to the baseline and
-// peak memory. Usage:
-//   startup_ratio RUNS REQUEST BASELINE PROGRAM...
-// The first program is the baseline; every run gets REQUEST and a newline on standard input
-// and sends standard output to /dev/null.
+// Runs a baseline program and others interleaved, each run on the same input,
+// and prints the median wall time of each, its ratio to the baseline and its peak
+// memory. Usage:
+//   interleaved_runs RUNS INPUT_FILE BASELINE PROGRAM...
+// Every run reads INPUT_FILE on standard input and writes to /dev/null. A
+// program that does not exist (a build not made) is listed as such.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,8 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -64,6 +64,16 @@ long peak_memory_kib(const char* program, const char* input_path) {
   return usage.ru_maxrss;
 }
 
+// The last two parts of a path, enough to tell builds apart: "musl/price".
+std::string_view short_name(std::string_view path) {
+  const std::size_t last = path.rfind('/');
+  if (last == std::string_view::npos || last == 0) {
+    return path;
+  }
+  const std::size_t before = path.rfind('/', last - 1);
+  return before == std::string_view::npos ? path : path.substr(before + 1);
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t middle = values.size() / 2;
@@ -74,43 +84,54 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: %s RUNS REQUEST BASELINE PROGRAM...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s RUNS INPUT_FILE BASELINE PROGRAM...\n", argv[0]);
     return 2;
   }
   const int runs = std::atoi(argv[1]);
-  char input_path[] = "/tmp/price-bench-XXXXXX";
-  const int fd = mkstemp(input_path);
-  const std::string request = std::string(argv[2]) + "\n";
-  if (fd < 0 || write(fd, request.data(), request.size()) != static_cast<ssize_t>(request.size())) {
-    std::perror("request file");
+  const char* const input_path = argv[2];
+  struct stat input {};
+  if (stat(input_path, &input) != 0) {
+    std::perror(input_path);
     return 2;
   }
-  close(fd);
 
-  const std::vector<const char*> programs(argv + 3, argv + argc);
+  std::vector<const char*> programs;
+  std::vector<const char*> missing;
+  for (int i = 3; i < argc; ++i) {
+    (access(argv[i], X_OK) == 0 ? programs : missing).push_back(argv[i]);
+  }
+  if (programs.empty() || programs[0] != argv[3]) {
+    std::fprintf(stderr, "%s: the baseline %s does not exist\n", argv[0], argv[3]);
+    return 2;
+  }
   std::vector<std::vector<double>> seconds(programs.size());
   std::vector<long> max_rss(programs.size(), 0);
   for (std::size_t i = 0; i < programs.size(); ++i) {
     max_rss[i] = peak_memory_kib(programs[i], input_path);
   }
-  for (int round = 0; round < runs + 20; ++round) {
+  // The first rounds only warm the caches.
+  const int warm_up = std::min(20, runs);
+  for (int round = 0; round < runs + warm_up; ++round) {
     for (std::size_t i = 0; i < programs.size(); ++i) {
       const double run_seconds = seconds_of_one_run(programs[i], input_path);
-      if (round >= 20) {  // the first rounds only warm the caches
+      if (round >= warm_up) {
         seconds[i].push_back(run_seconds);
       }
     }
   }
-  unlink(input_path);
 
   const double baseline = median(seconds[0]);
-  std::printf("%d interleaved runs each, request \"%s\"\n", runs, argv[2]);
-  std::printf("%-24s %12s %8s %15s\n", "program", "median (us)", "ratio", "peak RSS (KiB)");
+  std::printf("%d interleaved runs each, input %s (%lld bytes)\n", runs, input_path,
+              static_cast<long long>(input.st_size));
+  std::printf("%-32s %12s %8s %15s\n", "program", "median (us)", "ratio", "peak RSS (KiB)");
   for (std::size_t i = 0; i < programs.size(); ++i) {
     const double m = median(seconds[i]);
-    const char* slash = std::strrchr(programs[i], '/');
-    std::printf("%-24s %12.1f %8.3f %15ld\n", slash != nullptr ? slash + 1 : programs[i], m * 1e6,
+    const std::string_view name = short_name(programs[i]);
+    std::printf("%-32.*s %12.1f %8.3f %15ld\n", static_cast<int>(name.size()), name.data(), m * 1e6,
                 m / baseline, max_rss[i]);
+  }
+  for (const char* program : missing) {
+    std::printf("%-32s not built\n", program);
   }
   return 0;
 }
