@@ -7,39 +7,15 @@
 
 #include <array>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sched.h>
-#include <unistd.h>
-#endif
+#include "usable_cores.hpp"
 
 namespace price::testing {
 
-inline unsigned all_usable_cores() {
-#ifdef _WIN32
-  SYSTEM_INFO info;
-  GetSystemInfo(&info);
-  return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1;
-#elif defined(__linux__)
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
-    return static_cast<unsigned>(CPU_COUNT(&set));
-  }
-  return 1;
-#else
-  const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  return online > 0 ? static_cast<unsigned>(online) : 1;
-#endif
-}
-
 inline constexpr unsigned kMaxThreads = 256;
 
-// The cores this process may run on (its affinity, where the system has one),
-// at most kMaxThreads.
+// The cores this process may run on, at most kMaxThreads.
 inline unsigned usable_cores() {
-  const unsigned cores = all_usable_cores();
+  const unsigned cores = price::usable_cores();
   return cores < kMaxThreads ? cores : kMaxThreads;
 }
 

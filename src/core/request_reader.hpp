@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "decimal_quantity.hpp"
@@ -90,6 +91,9 @@ class RequestReader {
     }
     advance();
     skip_white_space();
+    if (const std::optional<float> whole = read_quantity_in_place()) {
+      return {QuantityStatus::read, *whole};
+    }
 
     DecimalQuantity quantity;
     if (take_sign()) {
@@ -126,6 +130,48 @@ class RequestReader {
   }
 
  private:
+  // The common case, fast: a decimal number that the current block holds whole,
+  // with the character after it, converted where it lies. None, with nothing
+  // taken, in every other case (the number may go on in the next block, or is
+  // not a decimal number): the character-by-character path decides those.
+  std::optional<float> read_quantity_in_place() {
+    if (current_ == kEndOfStream) {
+      return std::nullopt;
+    }
+    const char* const end = end_;
+    const char* number = next_ - 1;  // the current character
+    const bool negative = *number == '-';
+    if (*number == '-' || *number == '+') {
+      ++number;
+    }
+    if (end - number < 2 || !(is_digit(*number) || *number == '.') ||
+        (number[0] == '0' && (number[1] == 'x' || number[1] == 'X'))) {
+      return std::nullopt;
+    }
+    // The converter reads the same decimal grammar; where it stops is the
+    // character after the number, unless the block ends first.
+    const DecimalRead read = read_decimal_prefix(number, end);
+    if (!read.value || read.end == end || exponent_may_go_on(read.end, end)) {
+      return std::nullopt;
+    }
+    next_ = read.end + 1;
+    current_ = static_cast<unsigned char>(*read.end);
+    return negative ? -*read.value : *read.value;
+  }
+
+  // After a number that stops at an 'e' with no exponent digits in the block,
+  // the digits may come in the next one.
+  static bool exponent_may_go_on(const char* p, const char* end) {
+    if (*p != 'e' && *p != 'E') {
+      return false;
+    }
+    ++p;
+    if (p != end && (*p == '+' || *p == '-')) {
+      ++p;
+    }
+    return p == end;
+  }
+
   void advance() {
     if (next_ == end_ && !refill()) {
       current_ = kEndOfStream;

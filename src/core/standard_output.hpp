@@ -11,6 +11,9 @@ namespace price {
 // writes a console program's text: each LF goes out as CR LF.
 [[nodiscard]] bool write_standard_output(std::string_view bytes);
 
+// Writes bytes on standard error, as well as it can.
+void write_standard_error(std::string_view bytes);
+
 // Writes "<program>: <what>: <the system's words for errno>" and a newline on
 // standard error, as one write.
 void report_error(std::string_view program, std::string_view what, int error);

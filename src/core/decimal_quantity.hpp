@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace price {
 
@@ -79,5 +80,15 @@ class DecimalQuantity {
   bool negative_ = false;
   bool exponent_negative_ = false;
 };
+
+// The longest unsigned decimal number (digits with an optional point, an
+// optional exponent) at the start of [first, last), rounded to nearest as
+// DecimalQuantity::to_float rounds it, and where it ends. No value if there is
+// no such number, or the conversion reports a value out of range.
+struct DecimalRead {
+  std::optional<float> value;
+  const char* end;
+};
+[[nodiscard]] DecimalRead read_decimal_prefix(const char* first, const char* last);
 
 }  // namespace price

@@ -65,4 +65,13 @@ float DecimalQuantity::to_float() const {
   return negative_ ? -magnitude : magnitude;
 }
 
+DecimalRead read_decimal_prefix(const char* first, const char* last) {
+  float value = 0.0F;
+  const auto [ptr, ec] = fast_float::from_chars(first, last, value);
+  if (ec != std::errc()) {
+    return {std::nullopt, first};
+  }
+  return {value, ptr};
+}
+
 }  // namespace price

@@ -18,8 +18,14 @@ struct Reply {
   float price;  // meaningful when kind is price
 };
 
-// Room for the longest reply line: "Price: " and a float printed with two decimals.
+// Room for any reply line: the longest, "Price: -214748352.00\n", has 21
+// characters.
+inline constexpr std::size_t kMaxReplyLength = 32;
 inline constexpr std::size_t kReplyBufferSize = 64;
+
+// Writes the reply line, newline included, at out (room for kMaxReplyLength
+// bytes) and returns its end.
+char* write_reply_line(const Reply& reply, char* out);
 
 // The reply line, newline included, written into buffer.
 [[nodiscard]] std::string_view format_reply(const Reply& reply, char (&buffer)[kReplyBufferSize]);

@@ -41,6 +41,8 @@ bool write_all(int fd, std::string_view bytes) {
 
 bool write_standard_output(std::string_view bytes) { return write_all(1, bytes); }
 
+void write_standard_error(std::string_view bytes) { static_cast<void>(write_all(2, bytes)); }
+
 void report_error(std::string_view program, std::string_view what, int error) {
   std::array<char, 512> line{};
   const std::string_view reason = std::strerror(error);
@@ -52,8 +54,7 @@ void report_error(std::string_view program, std::string_view what, int error) {
         std::copy_n(part.begin(), std::min(part.size(), static_cast<std::size_t>(last - out)), out);
   }
   *out++ = '\n';
-  static_cast<void>(
-      write_all(2, std::string_view(line.data(), static_cast<std::size_t>(out - line.data()))));
+  write_standard_error(std::string_view(line.data(), static_cast<std::size_t>(out - line.data())));
 }
 
 }  // namespace price

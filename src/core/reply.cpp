@@ -15,14 +15,18 @@ constexpr std::string_view kPricePrefix = "Price: ";
 
 }  // namespace
 
-std::string_view format_reply(const Reply& reply, char (&buffer)[kReplyBufferSize]) {
+char* write_reply_line(const Reply& reply, char* out) {
+  const auto put = [&out](std::string_view text) {
+    out = std::copy(text.begin(), text.end(), out);
+    return out;
+  };
   switch (reply.kind) {
     case ReplyKind::area_error:
-      return "Error in Area\n";
+      return put("Error in Area\n");
     case ReplyKind::input_error:
-      return "Error in Input\n";
+      return put("Error in Input\n");
     case ReplyKind::quantity_error:
-      return "Error in Quantity\n";
+      return put("Error in Quantity\n");
     case ReplyKind::price:
       break;
   }
@@ -40,14 +44,16 @@ std::string_view format_reply(const Reply& reply, char (&buffer)[kReplyBufferSiz
     whole /= 10;
   } while (whole != 0);
 
-  char* out = std::copy(kPricePrefix.begin(), kPricePrefix.end(), buffer);
+  put(kPricePrefix);
   if (std::signbit(reply.price)) {
     *out++ = '-';
   }
-  out = std::copy(first, std::end(digits), out);
-  const std::string_view cents = halves % 2 != 0 ? ".50\n" : ".00\n";
-  out = std::copy(cents.begin(), cents.end(), out);
-  return {buffer, static_cast<std::size_t>(out - buffer)};
+  put(std::string_view(first, static_cast<std::size_t>(std::end(digits) - first)));
+  return put(halves % 2 != 0 ? ".50\n" : ".00\n");
+}
+
+std::string_view format_reply(const Reply& reply, char (&buffer)[kReplyBufferSize]) {
+  return {buffer, static_cast<std::size_t>(write_reply_line(reply, buffer) - buffer)};
 }
 
 bool write_reply(const Reply& reply) {
