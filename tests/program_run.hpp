@@ -13,6 +13,9 @@ namespace price::testing {
 enum class InputEnd {
   closed,     // standard input ends after the bytes given
   kept_open,  // the bytes are written and standard input stays open
+  // The bytes are written and standard input stays open until standard output
+  // holds RunOptions::output_bytes bytes (or a few seconds have passed).
+  open_until_output,
 };
 
 struct ProgramRun {
@@ -31,7 +34,10 @@ enum class Output {
 
 struct RunOptions {
   InputEnd input_end = InputEnd::closed;
+  std::size_t output_bytes = 0;  // with InputEnd::open_until_output
+  std::string input_path;        // standard input opened from this path instead (POSIX only)
   Output output = Output::captured;
+  std::vector<std::string> arguments;
 };
 
 // A run of the same text: long inputs are written piece by piece, so that this
@@ -59,8 +65,9 @@ void write_in_blocks(const std::vector<InputPiece>& input, Write write) {
   }
 }
 
-// Runs program with no arguments and waits for it to exit, at most a few seconds
-// when its input is kept open.
+// Runs program with the options' arguments and waits for it to exit, at most a
+// few seconds when its input is kept open. With InputEnd::open_until_output,
+// `finished` is false if the output did not come while the input was open.
 ProgramRun run_program(const std::string& program, const std::vector<InputPiece>& input,
                        const RunOptions& options = {});
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "program_run.hpp"
 
@@ -64,8 +66,8 @@ class FileActions {
   FileActions(const FileActions&) = delete;
   FileActions& operator=(const FileActions&) = delete;
   void dup2(int fd, int target) { posix_spawn_file_actions_adddup2(&actions_, fd, target); }
-  void open(int target, const char* path) {
-    posix_spawn_file_actions_addopen(&actions_, target, path, O_WRONLY, 0);
+  void open(int target, const char* path, int flags = O_WRONLY) {
+    posix_spawn_file_actions_addopen(&actions_, target, path, flags, 0);
   }
   void close(int fd) { posix_spawn_file_actions_addclose(&actions_, fd); }
   [[nodiscard]] const posix_spawn_file_actions_t* get() const { return &actions_; }
@@ -114,6 +116,21 @@ bool wait_for(pid_t pid, bool with_deadline, int& status, rusage& usage) {
   }
 }
 
+// Waits until the file holds at least `bytes` bytes; false after a few seconds.
+bool wait_for_output(int fd, std::size_t bytes) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && static_cast<std::size_t>(status.st_size) >= bytes) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 }  // namespace
 
 ProgramRun run_program(const std::string& program, const std::vector<InputPiece>& input,
@@ -124,7 +141,9 @@ ProgramRun run_program(const std::string& program, const std::vector<InputPiece>
   int input_pipe[2] = {-1, -1};
 
   FileActions actions;
-  if (options.input_end == InputEnd::closed) {
+  if (!options.input_path.empty()) {
+    actions.open(STDIN_FILENO, options.input_path.c_str(), O_RDONLY);
+  } else if (options.input_end == InputEnd::closed) {
     input_file = temporary_file();
     write_all(fileno(input_file.get()), input);
     ::lseek(fileno(input_file.get()), 0, SEEK_SET);
@@ -153,11 +172,15 @@ ProgramRun run_program(const std::string& program, const std::vector<InputPiece>
   }
   actions.dup2(fileno(error.get()), STDERR_FILENO);
 
-  char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : options.arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
   pid_t pid = 0;
   const SpawnAttributes attributes;
   const int spawned =
-      ::posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv, environ);
+      ::posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), environ);
   for (const int fd : {input_pipe[0], output_pipe[1]}) {
     if (fd >= 0) {
       ::close(fd);
@@ -177,6 +200,11 @@ ProgramRun run_program(const std::string& program, const std::vector<InputPiece>
     write_all(input_pipe[1], input);
     run.finished = wait_for(pid, true, status, usage);
     ::close(input_pipe[1]);
+  } else if (options.input_end == InputEnd::open_until_output) {
+    write_all(input_pipe[1], input);
+    const bool replied = wait_for_output(fileno(output.get()), options.output_bytes);
+    ::close(input_pipe[1]);
+    run.finished = wait_for(pid, true, status, usage) && replied;
   } else {
     run.finished = wait_for(pid, false, status, usage);
   }

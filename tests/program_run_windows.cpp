@@ -90,6 +90,18 @@ void rewind(HANDLE file) {
   }
 }
 
+// Waits until the file holds at least `bytes` bytes; false after a few seconds.
+bool wait_for_output(HANDLE file, std::size_t bytes) {
+  for (int waited = 0; waited < 10'000; ++waited) {
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file, &size) != 0 && static_cast<std::size_t>(size.QuadPart) >= bytes) {
+      return true;
+    }
+    Sleep(1);
+  }
+  return false;
+}
+
 std::string contents(HANDLE file) {
   rewind(file);
   std::string text;
@@ -115,6 +127,9 @@ ProgramRun run_program(const std::string& program, const std::vector<InputPiece>
   Handle output_write;
 
   HANDLE child_input = nullptr;
+  if (!options.input_path.empty()) {
+    throw std::runtime_error("no input from a path on Windows");
+  }
   if (options.input_end == InputEnd::closed) {
     input_file = temporary_file();
     write_all(input_file.get(), input);
@@ -147,6 +162,9 @@ ProgramRun run_program(const std::string& program, const std::vector<InputPiece>
   startup.hStdOutput = child_output;
   startup.hStdError = error.get();
   std::string command_line = "\"" + program + "\"";
+  for (const std::string& argument : options.arguments) {
+    command_line += " \"" + argument + "\"";  // the tests' arguments need no escapes
+  }
   PROCESS_INFORMATION process{};
   if (CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                      nullptr, &startup, &process) == 0) {
@@ -158,9 +176,14 @@ ProgramRun run_program(const std::string& program, const std::vector<InputPiece>
   output_write.reset();
 
   ProgramRun run;
-  if (options.input_end == InputEnd::kept_open) {
+  if (options.input_end != InputEnd::closed) {
     write_all(input_write.get(), input);
-    run.finished = WaitForSingleObject(process_handle.get(), 10'000) == WAIT_OBJECT_0;
+    bool replied = true;
+    if (options.input_end == InputEnd::open_until_output) {
+      replied = wait_for_output(output.get(), options.output_bytes);
+      input_write.reset();
+    }
+    run.finished = WaitForSingleObject(process_handle.get(), 10'000) == WAIT_OBJECT_0 && replied;
     if (!run.finished) {
       TerminateProcess(process_handle.get(), 1);
       WaitForSingleObject(process_handle.get(), INFINITE);

@@ -68,16 +68,22 @@ struct QuantityCase {
 
 class QuantityTest : public ::testing::TestWithParam<QuantityCase> {};
 
+// Whatever the blocks the stream gives, one character each or the whole text,
+// with or without a line end after it: the same reading.
 TEST_P(QuantityTest, ReadsQuantity) {
   const QuantityCase& c = GetParam();
-  const std::string request = "1" + c.text;
-  StringStream stream(request);
-  RequestReader reader(stream);
-  ASSERT_EQ(reader.read_area_code().status, AreaCodeStatus::read);
-  const QuantityRead read = reader.read_quantity();
-  EXPECT_EQ(read.status, c.status);
-  if (c.status == QuantityStatus::read) {
-    EXPECT_EQ(float_bits(read.value), float_bits(c.value)) << read.value << " != " << c.value;
+  for (const std::string& request : {"1" + c.text, "1" + c.text + "\n"}) {
+    for (const std::size_t block : {std::size_t{1}, std::size_t{3}, request.size()}) {
+      StringStream stream(request, block);
+      RequestReader reader(stream);
+      ASSERT_EQ(reader.read_area_code().status, AreaCodeStatus::read);
+      const QuantityRead read = reader.read_quantity();
+      EXPECT_EQ(read.status, c.status) << "blocks of " << block;
+      if (c.status == QuantityStatus::read) {
+        EXPECT_EQ(float_bits(read.value), float_bits(c.value))
+            << read.value << " != " << c.value << ", blocks of " << block;
+      }
+    }
   }
 }
 

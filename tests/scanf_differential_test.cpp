@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "float_bits.hpp"
+#include "request_generator.hpp"
 #include "request_reader.hpp"
 #include "string_stream.hpp"
 
@@ -18,94 +19,8 @@ namespace price {
 namespace {
 
 using testing::float_bits;
+using testing::RequestGenerator;
 using testing::StringStream;
-
-// Builds requests from the pieces of the grammar, and from the pieces that
-// nearly fit it.
-class RequestGenerator {
- public:
-  explicit RequestGenerator(std::uint64_t seed) : random_(seed) {}
-
-  std::string request() {
-    std::string text;
-    white_space(text);
-    sign(text);
-    digits(text, pick(0, 3) == 0 ? pick(0, 14) : pick(1, 2));
-    separator(text);
-    white_space(text);
-    quantity(text);
-    trailing(text);
-    return text;
-  }
-
- private:
-  int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
-  bool one_in(int n) { return pick(1, n) == 1; }
-  char one_of(std::string_view choices) {
-    return choices[static_cast<std::size_t>(pick(0, static_cast<int>(choices.size()) - 1))];
-  }
-
-  void white_space(std::string& text) {
-    for (int n = one_in(2) ? 0 : pick(1, 3); n > 0; --n) {
-      text += one_of(" \t\n\r\v\f");
-    }
-  }
-  void sign(std::string& text) {
-    if (one_in(3)) {
-      text += one_of("+-");
-      if (one_in(20)) {
-        text += one_of("+- ");
-      }
-    }
-  }
-  void digits(std::string& text, int count) {
-    if (one_in(4)) {
-      text.append(static_cast<std::size_t>(pick(1, 3)), '0');
-    }
-    for (int i = 0; i < count; ++i) {
-      text += static_cast<char>('0' + pick(0, 9));
-    }
-  }
-  void separator(std::string& text) {
-    if (one_in(10)) {
-      const char* const others[] = {"", " ,", ";", ".", ", ", "\t,", ",,", "x"};
-      text += others[pick(0, 7)];
-    } else {
-      text += ',';
-    }
-  }
-  void quantity(std::string& text) {
-    if (one_in(30)) {
-      const char* const forms[] = {"0x1p3", "0X1A",     "-0x.8", "0x",     "inf",
-                                   "-INF",  "Infinity", "nan",   "NaN(7)", "-nAn",
-                                   "in",    "i",        "n",     "x",      "."};
-      text += forms[pick(0, 14)];
-      return;
-    }
-    sign(text);
-    const int before = pick(0, 3) == 0 ? 0 : pick(1, pick(0, 5) == 0 ? 45 : 8);
-    digits(text, before);
-    if (one_in(2)) {
-      text += '.';
-      digits(text, pick(0, pick(0, 5) == 0 ? 60 : 8));
-    }
-    if (one_in(3)) {
-      text += one_of("eE");
-      if (one_in(2)) {
-        text += one_of("+-");
-      }
-      digits(text, pick(0, 3) == 0 ? 0 : pick(1, one_in(10) ? 12 : 2));
-    }
-  }
-  void trailing(std::string& text) {
-    if (one_in(3)) {
-      const char* const tails[] = {"\n", "\r\n", " 7", "e", "e+", ".5", "x", ",3", "E-x"};
-      text += tails[pick(0, 8)];
-    }
-  }
-
-  std::mt19937_64 random_;
-};
 
 // Text the C library reads as a number but that is no decimal quantity.
 bool is_non_decimal_form(std::string_view quantity_text) {
@@ -140,6 +55,18 @@ bool beyond_32_bits(std::string_view text) {
   return digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit);
 }
 
+struct Reading {
+  AreaCodeRead area;
+  QuantityRead quantity;
+};
+
+Reading read_request(StringStream& stream) {
+  RequestReader reader(stream);
+  const AreaCodeRead area = reader.read_area_code();
+  return {area, area.status == AreaCodeStatus::missing ? QuantityRead{QuantityStatus::missing, 0.0F}
+                                                       : reader.read_quantity()};
+}
+
 TEST(ScanfDifferentialTest, ReadsWhatTheCLibraryReads) {
   constexpr std::uint64_t kSeed = 20261222;
   constexpr int kRequests = 1'000'000;
@@ -157,16 +84,22 @@ TEST(ScanfDifferentialTest, ReadsWhatTheCLibraryReads) {
     const int assigned = std::sscanf(text.c_str(), "%d,%f", &c_area, &c_quantity);
 
     StringStream stream(text);
-    RequestReader reader(stream);
-    const AreaCodeRead area = reader.read_area_code();
-    const QuantityRead quantity = area.status == AreaCodeStatus::missing
-                                      ? QuantityRead{QuantityStatus::missing, 0.0F}
-                                      : reader.read_quantity();
+    const auto [area, quantity] = read_request(stream);
     const auto fail = [&](const char* what) {
       ++failures;
       ADD_FAILURE() << what << " for " << ::testing::PrintToString(text) << " (seed " << kSeed
                     << ", request " << i << "): sscanf assigned " << assigned;
     };
+    // The text in one block, ended by a LF as a line is: the reader's in-place
+    // path where the number ends inside the block, the same reading.
+    const std::string line = text + "\n";
+    StringStream block(line, line.size());
+    const auto [block_area, block_quantity] = read_request(block);
+    if (block_area.status != area.status || block_area.value != area.value ||
+        block_quantity.status != quantity.status ||
+        float_bits(block_quantity.value) != float_bits(quantity.value)) {
+      fail("a different reading from one block");
+    }
 
     if (assigned < 1) {
       ++area_stops;

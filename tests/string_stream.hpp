@@ -10,18 +10,20 @@ namespace price::testing {
 
 class StringStream {
  public:
-  explicit StringStream(std::string_view text) : text_(text) {}
-  // One character at a time, so that taken() tells how far the reader went.
+  // Blocks of one character (the default) let taken() tell exactly how far the
+  // reader went; larger blocks take the reader's in-place path.
+  explicit StringStream(std::string_view text, std::size_t block = 1)
+      : text_(text), block_(block) {}
   std::string_view refill() {
-    if (taken_ == text_.size()) {
-      return {};
-    }
-    return text_.substr(taken_++, 1);
+    const std::string_view given = text_.substr(taken_, block_);
+    taken_ += given.size();
+    return given;
   }
   [[nodiscard]] std::size_t taken() const { return taken_; }
 
  private:
   std::string_view text_;
+  std::size_t block_;
   std::size_t taken_ = 0;
 };
 

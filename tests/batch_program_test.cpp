@@ -1,0 +1,235 @@
+// Runs price-batch as its users do: bytes on standard input, the replies, the
+// messages and the exit status compared exactly.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer.hpp"
+#include "program_run.hpp"
+#include "reply.hpp"
+#include "request_generator.hpp"
+#include "string_stream.hpp"
+
+namespace price {
+namespace {
+
+using testing::InputEnd;
+using testing::InputPiece;
+using testing::Output;
+using testing::ProgramRun;
+using testing::run_program;
+using testing::RunOptions;
+
+// The program of this build, or another build's (PRICE_BATCH_PROGRAM).
+const std::string kProgram = [] {
+  const char* const other = std::getenv("PRICE_BATCH_PROGRAM");
+  return std::string(other != nullptr && *other != '\0' ? other : PRICE_BATCH_PROGRAM);
+}();
+
+// Replies as the program writes them: CR LF line ends on Windows.
+std::string as_written(std::string_view replies) {
+#ifdef _WIN32
+  std::string text;
+  for (const char c : replies) {
+    text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
+  return text;
+#else
+  return std::string(replies);
+#endif
+}
+
+// The single-request answer to each line of the input, in order: what price
+// replies to that line alone.
+std::string single_answers(std::string_view input) {
+  std::string replies;
+  while (!input.empty()) {
+    const std::size_t lf = input.find('\n');
+    testing::StringStream stream(input.substr(0, lf));
+    char buffer[kReplyBufferSize];
+    replies += format_reply(answer_request(stream), buffer);
+    input.remove_prefix(lf == std::string_view::npos ? input.size() : lf + 1);
+  }
+  return replies;
+}
+
+struct BatchCase {
+  std::string input;
+  std::string replies;  // with LF line ends
+};
+
+void PrintTo(const BatchCase& c, std::ostream* out) {
+  constexpr std::size_t kShown = 40;  // long inputs are named by their start
+  *out << ::testing::PrintToString(c.input.substr(0, kShown));
+  if (c.input.size() > kShown) {
+    *out << "... (" << c.input.size() << " bytes)";
+  }
+}
+
+class BatchProgramTest : public ::testing::TestWithParam<BatchCase> {};
+
+TEST_P(BatchProgramTest, RepliesLineByLine) {
+  const ProgramRun run = run_program(kProgram, GetParam().input);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_output, as_written(GetParam().replies));
+  EXPECT_EQ(run.standard_error, "");
+  EXPECT_EQ(run.exit_status, 0);
+  // The contract itself: each reply is the single-request answer to its line.
+  EXPECT_EQ(GetParam().replies, single_answers(GetParam().input));
+}
+
+const std::string kLongDigits(100'000, '7');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchProgramTest,
+    ::testing::Values(
+        BatchCase{"", ""}, BatchCase{"\n", "Error in Input\n"},
+        BatchCase{"2,3.4", "Price: 30.00\n"}, BatchCase{"2,3.4\n", "Price: 30.00\n"},
+        BatchCase{"2,3.4\r\n0,1\r\n", "Price: 30.00\nPrice: 10.00\n"},
+        BatchCase{"\r\n", "Error in Input\n"},
+        BatchCase{"\n\n2,3.4\n\n",
+                  "Error in Input\nError in Input\nPrice: 30.00\nError in Input\n"},
+        BatchCase{"5,1\n-1,1\n7,\n4294967298,1\n7",
+                  "Error in Area\nError in Area\nError in Area\nError in Area\nError in Area\n"},
+        BatchCase{"x,1\n2\n2 ,3.4\n2,\n2,x\n2,0x1p3\n2,inf\n2,nan\n",
+                  "Error in Input\nError in Input\nError in Input\nError in Input\n"
+                  "Error in Input\nError in Input\nError in Input\nError in Input\n"},
+        BatchCase{"1,1e50\n2,2147483647\n0,-21474838\n",
+                  "Error in Quantity\nError in Quantity\nError in Quantity\n"},
+        BatchCase{"2,3.4 and the rest\n0,32.01\n2,1.01\n3,0\n0,-2\n",
+                  "Price: 30.00\nPrice: 103.00\nPrice: 20.00\nPrice: 8.50\nPrice: 1.00\n"},
+        // A line ends its request: a quantity on the next line is no quantity.
+        BatchCase{"2,\n3.4\n", "Error in Input\nError in Input\n"},
+        // Lines longer than the program reads at once, between ordinary ones.
+        BatchCase{"0,1\n2,3." + kLongDigits + "\n" + kLongDigits + ",1\n4,0",
+                  "Price: 10.00\nPrice: 30.00\nError in Area\nPrice: 5.00\n"},
+        BatchCase{"2," + kLongDigits + "\n2,0." + kLongDigits + "\n",
+                  "Error in Quantity\nPrice: 15.00\n"}));
+
+// Many generated lines, with long ones among them, so that lines straddle the
+// chunks the program reads and answers, on several threads where it has them.
+TEST(BatchProgramOrderTest, RepliesInInputOrderAcrossChunks) {
+  testing::RequestGenerator generator(20261224);
+  std::string input;
+  for (int i = 0; i < 150'000; ++i) {
+    input += generator.request();
+    input += '\n';
+    if (i % 20'000 == 7) {
+      input += "2," + std::string(static_cast<std::size_t>(30'000 + i % 7), '1') + "\n";
+    }
+  }
+  const ProgramRun run = run_program(kProgram, input);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.standard_error, "");
+  const std::string expected = as_written(single_answers(input));
+  ASSERT_EQ(run.standard_output.size(), expected.size());
+  EXPECT_TRUE(run.standard_output == expected) << "the replies differ";
+}
+
+// A line typed at a terminal, or sent by a coprocess, is answered at once.
+TEST(BatchProgramInputTest, RepliesWhileInputStaysOpen) {
+  RunOptions options;
+  options.input_end = InputEnd::open_until_output;
+  const std::string expected = as_written("Price: 30.00\nError in Area\n");
+  options.output_bytes = expected.size();
+  const ProgramRun run = run_program(kProgram, "2,3.4\n7,1\n", options);
+  ASSERT_TRUE(run.finished) << "price-batch waited for more input before replying";
+  EXPECT_EQ(run.standard_output, expected);
+  EXPECT_EQ(run.exit_status, 0);
+}
+
+TEST(BatchProgramCommandLineTest, HelpVersionAndUnknownArguments) {
+  RunOptions help;
+  help.arguments = {"--help"};
+  const ProgramRun help_run = run_program(kProgram, "2,3.4\n", help);
+  EXPECT_EQ(help_run.exit_status, 0);
+  EXPECT_EQ(help_run.standard_output.rfind(as_written("usage: price-batch "), 0), 0U);
+  EXPECT_EQ(help_run.standard_error, "");
+
+  RunOptions version;
+  version.arguments = {"--version"};
+  const ProgramRun version_run = run_program(kProgram, "", version);
+  EXPECT_EQ(version_run.exit_status, 0);
+  EXPECT_EQ(version_run.standard_output, as_written("price-batch " PRICE_VERSION "\n"));
+
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--frobnicate"}, std::vector<std::string>{"-h"},
+        std::vector<std::string>{"requests.txt"},
+        std::vector<std::string>{"--help", "--version"}}) {
+    RunOptions refused;
+    refused.arguments = arguments;
+    const ProgramRun run = run_program(kProgram, "2,3.4\n", refused);
+    EXPECT_EQ(run.exit_status, 2) << arguments.back();
+    EXPECT_EQ(run.standard_output, "") << arguments.back();
+    EXPECT_NE(run.standard_error.find("usage: price-batch"), std::string::npos) << arguments.back();
+  }
+}
+
+// Nothing is lost silently.
+TEST(BatchProgramFailureTest, ClosedPipeIsReportedWithStatusOne) {
+  RunOptions options;
+  options.output = Output::closed_pipe;
+  const ProgramRun run = run_program(kProgram, "2,3.4\n", options);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_error.rfind("price-batch: cannot write the replies: ", 0), 0U)
+      << run.standard_error;
+  EXPECT_EQ(run.exit_status, 1);
+}
+
+#ifndef _WIN32
+TEST(BatchProgramFailureTest, FullDiskIsReportedWithStatusOne) {
+  RunOptions options;
+  options.output = Output::full_device;
+  const ProgramRun run = run_program(kProgram, "2,3.4\n0,1\n", options);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_error, "price-batch: cannot write the replies: No space left on device\n");
+  EXPECT_EQ(run.exit_status, 1);
+}
+
+TEST(BatchProgramFailureTest, UnreadableInputIsReportedWithStatusOne) {
+  RunOptions options;
+  options.input_path = "/";
+  const ProgramRun run = run_program(kProgram, "", options);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(run.standard_error, "price-batch: cannot read the requests: Is a directory\n");
+  EXPECT_EQ(run.exit_status, 1);
+}
+#endif
+
+// Bounded memory: a 16 MB line, or two million lines, take no more memory than
+// a few lines do.
+TEST(BatchProgramMemoryTest, LongLinesAndManyLinesTakeTheMemoryOfAFew) {
+  const ProgramRun short_run = run_program(kProgram, "2,3.4\n0,1\n7,1\n");
+  ASSERT_TRUE(short_run.finished);
+
+  const ProgramRun long_line =
+      run_program(kProgram, {{"0,1\n2,3."}, {"4", 16'000'000}, {"\n4,0\n"}});
+  ASSERT_TRUE(long_line.finished);
+  EXPECT_EQ(long_line.standard_output, as_written("Price: 10.00\nPrice: 30.00\nPrice: 5.00\n"));
+
+  constexpr std::size_t kLines = 2'000'000;
+  const ProgramRun many_lines = run_program(kProgram, {{"2,3.4\n4,17.25\n", kLines / 2}});
+  ASSERT_TRUE(many_lines.finished);
+  EXPECT_EQ(many_lines.exit_status, 0);
+  EXPECT_EQ(many_lines.standard_output.size(),
+            kLines / 2 * as_written("Price: 30.00\nPrice: 185.00\n").size());
+
+  // A program that kept the line or the replies would need 16 MB or more; the
+  // margin leaves room for the threads' stacks and for noise (Wine's loader).
+  constexpr std::int64_t kMarginKib = 12 * 1024;
+  for (const ProgramRun* run : {&long_line, &many_lines}) {
+    if (run->peak_memory_kib != 0 && short_run.peak_memory_kib != 0) {
+      EXPECT_LT(run->peak_memory_kib, short_run.peak_memory_kib + kMarginKib);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace price

@@ -1,0 +1,98 @@
+// Lines answered one by one: each reply is the reply to that line alone.
+#include "line_answers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer.hpp"
+#include "reply.hpp"
+#include "request_generator.hpp"
+#include "string_stream.hpp"
+
+namespace price {
+namespace {
+
+// The reply to a request whose whole input is the text, read a character at a
+// time: the single-request answer.
+std::string single_answer(std::string_view request) {
+  testing::StringStream stream(request);
+  char buffer[kReplyBufferSize];
+  return std::string(format_reply(answer_request(stream), buffer));
+}
+
+std::string answer_text(std::string_view text) {
+  std::vector<char> out(kMaxReplyLength * (text.size() + 1));
+  return {out.data(), static_cast<std::size_t>(answer_lines(text, out.data()) - out.data())};
+}
+
+struct LinesCase {
+  std::string text;
+  std::string replies;
+};
+
+void PrintTo(const LinesCase& c, std::ostream* out) { *out << ::testing::PrintToString(c.text); }
+
+class LineAnswersTest : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(LineAnswersTest, AnswersEachLine) {
+  EXPECT_EQ(answer_text(GetParam().text), GetParam().replies);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineAnswersTest,
+    ::testing::Values(
+        LinesCase{"", ""}, LinesCase{"\n", "Error in Input\n"},
+        LinesCase{"\n\n", "Error in Input\nError in Input\n"},
+        LinesCase{"2,3.4", "Price: 30.00\n"},                           // no LF after the last line
+        LinesCase{"2,3.4\r\n3,2\r\n", "Price: 30.00\nPrice: 21.50\n"},  // CR is white space
+        LinesCase{"2,\n3.4\n", "Error in Input\nError in Input\n"},     // a line ends a request
+        LinesCase{"2,3.4 and more\n7,\n", "Price: 30.00\nError in Area\n"},
+        LinesCase{"2 ,3.4\n2,1e50\n2,0x1p3\n",
+                  "Error in Input\nError in Quantity\nError in Input\n"},
+        LinesCase{"2,1e\n2,1e+\n2,.5e1\n", "Price: 15.00\nPrice: 15.00\nPrice: 35.00\n"},
+        LinesCase{" \t\v\f\r\n", "Error in Input\n"}));
+
+// Generated lines, some with the line ends inside them, against the
+// single-request answer of each line.
+TEST(LineAnswersTest, EachReplyIsTheSingleRequestAnswer) {
+  constexpr std::uint64_t kSeed = 20261223;
+  constexpr int kRequests = 200'000;
+  testing::RequestGenerator generator(kSeed);
+  std::string text;
+  for (int i = 0; i < kRequests; ++i) {
+    text += generator.request();
+    text += '\n';
+  }
+  const std::string replies = answer_text(text);
+
+  std::size_t lines = 0;
+  std::size_t line_start = 0;
+  std::size_t reply_start = 0;
+  int failures = 0;
+  while (line_start < text.size() && failures < 10) {
+    const std::size_t line_end = text.find('\n', line_start);
+    const std::string_view line = std::string_view(text).substr(line_start, line_end - line_start);
+    const std::size_t reply_end = replies.find('\n', reply_start);
+    ASSERT_NE(reply_end, std::string::npos) << "no reply for line " << lines;
+    const std::string_view reply =
+        std::string_view(replies).substr(reply_start, reply_end + 1 - reply_start);
+    if (reply != single_answer(line)) {
+      ++failures;
+      ADD_FAILURE() << "line " << lines << " " << ::testing::PrintToString(std::string(line))
+                    << ": " << reply << " instead of " << single_answer(line);
+    }
+    ++lines;
+    line_start = line_end + 1;
+    reply_start = reply_end + 1;
+  }
+  EXPECT_EQ(reply_start, replies.size()) << "more replies than lines";
+  EXPECT_GE(lines, static_cast<std::size_t>(kRequests));
+}
+
+}  // namespace
+}  // namespace price
