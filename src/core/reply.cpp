@@ -12,6 +12,10 @@ namespace price {
 namespace {
 
 constexpr std::string_view kPricePrefix = "Price: ";
+constexpr std::string_view kDigitPairs =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 }  // namespace
 
@@ -35,21 +39,31 @@ char* write_reply_line(const Reply& reply, char* out) {
   assert(std::fabs(reply.price) < 2147483648.0F);
   const auto halves = static_cast<std::int64_t>(reply.price * 2.0F);
   assert(static_cast<float>(halves) == reply.price * 2.0F);
-  std::uint64_t whole = static_cast<std::uint64_t>(halves < 0 ? -halves : halves) / 2;
-
-  char digits[20];
-  char* first = std::end(digits);
-  do {
-    *--first = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
+  auto whole =
+      static_cast<std::uint32_t>(static_cast<std::uint64_t>(halves < 0 ? -halves : halves) / 2);
 
   put(kPricePrefix);
   if (std::signbit(reply.price)) {
     *out++ = '-';
   }
-  put(std::string_view(first, static_cast<std::size_t>(std::end(digits) - first)));
-  return put(halves % 2 != 0 ? ".50\n" : ".00\n");
+  // The whole part, written from its last digit back, two digits at a time.
+  int length = 1;
+  for (std::uint32_t rest = whole; rest >= 10; rest /= 10) {
+    ++length;
+  }
+  char* digit = out + length;
+  for (; whole >= 100; whole /= 100) {
+    digit -= 2;
+    std::copy_n(kDigitPairs.data() + 2 * (whole % 100), 2, digit);
+  }
+  if (whole >= 10) {
+    std::copy_n(kDigitPairs.data() + 2 * whole, 2, digit - 2);
+  } else {
+    digit[-1] = static_cast<char>('0' + whole);
+  }
+  out += length;
+  std::copy_n(halves % 2 != 0 ? ".50\n" : ".00\n", 4, out);
+  return out + 4;
 }
 
 std::string_view format_reply(const Reply& reply, char (&buffer)[kReplyBufferSize]) {

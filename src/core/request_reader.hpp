@@ -38,8 +38,9 @@ struct QuantityRead {
   float value;  // meaningful when status is read; infinite when too large for a float
 };
 
+// Space, or one of '\t' '\n' '\v' '\f' '\r' (9 to 13): two comparisons.
 constexpr bool is_white_space(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  return c == ' ' || static_cast<unsigned>(c - '\t') <= static_cast<unsigned>('\r' - '\t');
 }
 constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
