@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,8 +27,17 @@ void check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::vector<char> out(price::kMaxReplyLength * (size + 1));
-  const char* const end = price::answer_lines(input, out.data());
-  std::string_view replies(out.data(), static_cast<std::size_t>(end - out.data()));
+  // Room for the replies to a few lines at a time, so that stopping and going
+  // on where it stopped is fuzzed too.
+  std::string replies_text;
+  for (std::string_view rest = input; !rest.empty();) {
+    const price::LinesAnswered answered =
+        price::answer_lines(rest, out.data(), 3 * price::kMaxReplyLength);
+    check(answered.text_used > 0);
+    replies_text.append(out.data(), static_cast<std::size_t>(answered.out_end - out.data()));
+    rest.remove_prefix(answered.text_used);
+  }
+  std::string_view replies(replies_text);
 
   while (!input.empty()) {
     const std::size_t lf = input.find('\n');

@@ -132,6 +132,21 @@ TEST(BatchProgramOrderTest, RepliesInInputOrderAcrossChunks) {
   EXPECT_TRUE(run.standard_output == expected) << "the replies differ";
 }
 
+// Lines so short that their replies outgrow the space kept for them: every one
+// is still answered, in order.
+TEST(BatchProgramOrderTest, AnswersRunsOfEmptyLines) {
+  constexpr std::size_t kLines = 300'000;
+  const ProgramRun run = run_program(kProgram, {{"0,1\n"}, {"\n", kLines}, {"4,0"}});
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exit_status, 0);
+  std::string expected = "Price: 10.00\n";
+  for (std::size_t i = 0; i < kLines; ++i) {
+    expected += "Error in Input\n";
+  }
+  expected += "Price: 5.00\n";
+  EXPECT_TRUE(run.standard_output == as_written(expected)) << "the replies differ";
+}
+
 // A line typed at a terminal, or sent by a coprocess, is answered at once.
 TEST(BatchProgramInputTest, RepliesWhileInputStaysOpen) {
   RunOptions options;

@@ -27,7 +27,9 @@ std::string single_answer(std::string_view request) {
 
 std::string answer_text(std::string_view text) {
   std::vector<char> out(kMaxReplyLength * (text.size() + 1));
-  return {out.data(), static_cast<std::size_t>(answer_lines(text, out.data()) - out.data())};
+  const LinesAnswered answered = answer_lines(text, out.data(), out.size());
+  EXPECT_EQ(answered.text_used, text.size());
+  return {out.data(), static_cast<std::size_t>(answered.out_end - out.data())};
 }
 
 struct LinesCase {

@@ -92,8 +92,8 @@ void check_reading(const std::string& text, Tally& tally) {
 
 void check_framing(const std::string& text, Tally& tally) {
   char replies[kMaxReplyLength * 16];
-  std::string_view written(replies,
-                           static_cast<std::size_t>(answer_lines(text, replies) - replies));
+  const LinesAnswered answered = answer_lines(text, replies, sizeof replies);
+  std::string_view written(replies, static_cast<std::size_t>(answered.out_end - replies));
   std::string_view rest = text;
   bool same = true;
   while (!rest.empty()) {

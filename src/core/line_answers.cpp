@@ -1,6 +1,5 @@
 #include "line_answers.hpp"
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -27,8 +26,10 @@ char* answer_line(std::string_view line, char* out) {
   return write_reply_line(answer_request(stream), out);
 }
 
-char* answer_lines(std::string_view text, char* out) {
-  while (!text.empty()) {
+LinesAnswered answer_lines(std::string_view text, char* out, std::size_t room) {
+  const char* const text_begin = text.data();
+  char* const out_limit = out + room;
+  while (!text.empty() && static_cast<std::size_t>(out_limit - out) >= kMaxReplyLength) {
     const void* const lf = std::memchr(text.data(), '\n', text.size());
     // With its LF: a number that ends before it can be read in place.
     const std::size_t length =
@@ -37,7 +38,7 @@ char* answer_lines(std::string_view text, char* out) {
     out = answer_line(text.substr(0, length), out);
     text.remove_prefix(length);
   }
-  return out;
+  return {static_cast<std::size_t>(text.data() - text_begin), out};
 }
 
 }  // namespace price

@@ -14,10 +14,15 @@ namespace price {
 // ends the request just as the end of the input does.
 char* answer_line(std::string_view line, char* out);
 
-// Writes the reply lines to the lines of text, in order, at out and returns the
-// end of what it wrote. A line is the bytes before each LF, and the bytes after
-// the last LF, if any, are a last line (the end of the input ends it). Out must
-// have room for kMaxReplyLength bytes for each line.
-char* answer_lines(std::string_view text, char* out);
+struct LinesAnswered {
+  std::size_t text_used;  // bytes of text whose lines were answered
+  char* out_end;          // the end of the replies written
+};
+
+// Writes the reply lines to the lines of text, in order, at out, as long as
+// `room` bytes leave space for one more (kMaxReplyLength), and says how far it
+// got. A line is the bytes before each LF, and the bytes after the last LF, if
+// any, are a last line (the end of the input ends it).
+LinesAnswered answer_lines(std::string_view text, char* out, std::size_t room);
 
 }  // namespace price

@@ -22,11 +22,13 @@
 namespace price::batch {
 namespace {
 
-// Input is read and answered in chunks of whole lines. A chunk's replies take
-// at most kMaxReplyLength bytes per input byte (an empty line is one byte), so
-// the space for them is fixed; only the pages written are ever touched.
-constexpr std::size_t kChunkBytes = 16 * 1024;
-constexpr std::size_t kChunkReplyBytes = kChunkBytes * kMaxReplyLength;
+// Input is read and answered in chunks of whole lines. Replies take about twice
+// the bytes of their requests; the space for a chunk's replies is four times its
+// input, and lines beyond what fits (a chunk of very short lines) are answered
+// when the chunk's replies are written. So memory is fixed, and only the pages
+// written are ever touched.
+constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kChunkReplyBytes = 4 * kChunkBytes;
 constexpr unsigned kMaxThreads = 16;
 // Two chunks in flight per thread keep every thread busy while the replies of
 // the oldest are written.
@@ -35,6 +37,7 @@ constexpr unsigned kMaxChunks = 2 * kMaxThreads;
 struct Chunk {
   char* input;
   std::size_t input_size;  // whole lines, or the last line of the input
+  std::size_t input_answered;
   char* replies;
   std::size_t replies_size;
   bool answered;
@@ -95,7 +98,7 @@ class Pipeline {
         memory_(static_cast<char*>(std::malloc(chunk_count_ * (kChunkBytes + kChunkReplyBytes)))) {
     for (unsigned i = 0; i < chunk_count_; ++i) {
       char* const base = memory_ + i * (kChunkBytes + kChunkReplyBytes);
-      chunks_[i] = Chunk{base, 0, base + kChunkBytes, 0, false};
+      chunks_[i] = Chunk{base, 0, 0, base + kChunkBytes, 0, false};
     }
   }
   ~Pipeline() {
@@ -144,14 +147,20 @@ class Pipeline {
 #endif
 };
 
+// Answers as many of the chunk's lines, from the first not yet answered, as
+// its reply space holds.
 void answer(Chunk& c) {
-  c.replies_size = static_cast<std::size_t>(
-      answer_lines(std::string_view(c.input, c.input_size), c.replies) - c.replies);
+  const LinesAnswered answered =
+      answer_lines(std::string_view(c.input + c.input_answered, c.input_size - c.input_answered),
+                   c.replies, kChunkReplyBytes);
+  c.input_answered += answered.text_used;
+  c.replies_size = static_cast<std::size_t>(answered.out_end - c.replies);
 }
 
 void Pipeline::submit(std::size_t sequence) {
 #ifdef PRICE_BATCH_THREADS
   if (working_) {
+    chunk(sequence).input_answered = 0;
     pthread_mutex_lock(&mutex_);
     submitted_ = sequence + 1;
     pthread_cond_signal(&chunk_submitted_);
@@ -159,8 +168,10 @@ void Pipeline::submit(std::size_t sequence) {
     return;
   }
 #endif
-  answer(chunk(sequence));
-  chunk(sequence).answered = true;
+  Chunk& c = chunk(sequence);
+  c.input_answered = 0;
+  answer(c);
+  c.answered = true;
   submitted_ = sequence + 1;
 }
 
@@ -177,9 +188,15 @@ bool Pipeline::write_replies_before(std::size_t sequence) {
     }
 #endif
     c.answered = false;
-    if (!write_standard_output(std::string_view(c.replies, c.replies_size))) {
-      write_error_ = errno;
-      return false;
+    for (;;) {
+      if (!write_standard_output(std::string_view(c.replies, c.replies_size))) {
+        write_error_ = errno;
+        return false;
+      }
+      if (c.input_answered == c.input_size) {
+        break;
+      }
+      answer(c);  // the lines its reply space could not hold
     }
   }
   return true;
