@@ -96,7 +96,7 @@ class Pipeline {
       : threads_(std::clamp(threads, 1U, kMaxThreads)),
         chunk_count_(threads_ > 1 ? 2 * threads_ : 1),
         memory_(static_cast<char*>(std::malloc(chunk_count_ * (kChunkBytes + kChunkReplyBytes)))) {
-    for (unsigned i = 0; i < chunk_count_; ++i) {
+    for (unsigned i = 0; memory_ != nullptr && i < chunk_count_; ++i) {
       char* const base = memory_ + i * (kChunkBytes + kChunkReplyBytes);
       chunks_[i] = Chunk{base, 0, 0, base + kChunkBytes, 0, false};
     }
@@ -274,7 +274,9 @@ PipelineResult Pipeline::run() {
       return {Outcome::write_failed, write_error_};
     }
     Chunk& c = chunk(sequence);
-    std::memmove(c.input, carry.data(), carry.size());
+    if (!carry.empty()) {
+      std::memmove(c.input, carry.data(), carry.size());
+    }
     std::size_t filled = carry.size();
     const std::size_t carried_lf = carry.rfind('\n');
     std::size_t lines_end = carried_lf != std::string_view::npos ? carried_lf + 1 : 0;
