@@ -19,7 +19,6 @@ namespace price {
 namespace {
 
 using testing::InputEnd;
-using testing::InputPiece;
 using testing::Output;
 using testing::ProgramRun;
 using testing::run_program;
@@ -238,7 +237,7 @@ TEST(BatchProgramMemoryTest, LongLinesAndManyLinesTakeTheMemoryOfAFew) {
 
   // A program that kept the line or the replies would need 16 MB or more; the
   // margin leaves room for the threads' stacks and for noise (Wine's loader).
-  constexpr std::int64_t kMarginKib = 12 * 1024;
+  constexpr std::int64_t kMarginKib = std::int64_t{12} * 1024;
   for (const ProgramRun* run : {&long_line, &many_lines}) {
     if (run->peak_memory_kib != 0 && short_run.peak_memory_kib != 0) {
       EXPECT_LT(run->peak_memory_kib, short_run.peak_memory_kib + kMarginKib);

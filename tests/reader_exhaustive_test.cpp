@@ -121,7 +121,7 @@ int run(int max_length, int max_line_length) {
     bool framing;
   };
   // At most 1024 slices of each length, of at least 2^16 strings each.
-  std::array<Slice, 2 * 9 * 1025> slices{};
+  std::array<Slice, std::size_t{2} * 9 * 1025> slices{};
   std::size_t slice_count = 0;
   std::uint64_t expected_readings = 0;
   std::uint64_t expected_framings = 0;

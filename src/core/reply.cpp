@@ -54,10 +54,10 @@ char* write_reply_line(const Reply& reply, char* out) {
   char* digit = out + length;
   for (; whole >= 100; whole /= 100) {
     digit -= 2;
-    std::copy_n(kDigitPairs.data() + 2 * (whole % 100), 2, digit);
+    std::copy_n(kDigitPairs.data() + std::size_t{2} * (whole % 100), 2, digit);
   }
   if (whole >= 10) {
-    std::copy_n(kDigitPairs.data() + 2 * whole, 2, digit - 2);
+    std::copy_n(kDigitPairs.data() + std::size_t{2} * whole, 2, digit - 2);
   } else {
     digit[-1] = static_cast<char>('0' + whole);
   }
@@ -67,7 +67,8 @@ char* write_reply_line(const Reply& reply, char* out) {
 }
 
 std::string_view format_reply(const Reply& reply, char (&buffer)[kReplyBufferSize]) {
-  return {buffer, static_cast<std::size_t>(write_reply_line(reply, buffer) - buffer)};
+  const char* const end = write_reply_line(reply, buffer);
+  return {buffer, static_cast<std::size_t>(end - buffer)};
 }
 
 bool write_reply(const Reply& reply) {

@@ -17,7 +17,7 @@ namespace price {
 // Standard input as the character stream the reader takes.
 class StandardInputStream {
  public:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
   // What one read gave; empty at the end of input or once a read has failed.
   std::string_view refill();

@@ -27,7 +27,7 @@ namespace {
 // input, and lines beyond what fits (a chunk of very short lines) are answered
 // when the chunk's replies are written. So memory is fixed, and only the pages
 // written are ever touched.
-constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
 constexpr std::size_t kChunkReplyBytes = 4 * kChunkBytes;
 constexpr unsigned kMaxThreads = 16;
 // Two chunks in flight per thread keep every thread busy while the replies of
