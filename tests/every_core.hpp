@@ -13,8 +13,8 @@ namespace price::testing {
 
 inline constexpr unsigned kMaxThreads = 256;
 
-// The cores this process may run on, at most kMaxThreads.
-inline unsigned usable_cores() {
+// One thread for each core this process may run on, at most kMaxThreads.
+inline unsigned thread_count() {
   const unsigned cores = price::usable_cores();
   return cores < kMaxThreads ? cores : kMaxThreads;
 }

@@ -127,7 +127,7 @@ int run() {
   constexpr std::uint64_t kPatterns = std::uint64_t{1} << 32;
   constexpr std::uint64_t kChunk = std::uint64_t{1} << 20;
   std::atomic<std::uint64_t> next_chunk{0};
-  const unsigned threads = testing::usable_cores();
+  const unsigned threads = testing::thread_count();
   std::array<Tally, testing::kMaxThreads> tallies{};
   auto work = [&](unsigned thread) {
     for (std::uint64_t chunk; (chunk = next_chunk.fetch_add(1)) * kChunk < kPatterns;) {

@@ -136,7 +136,7 @@ int run(int max_length, int max_line_length) {
     }
   }
   std::atomic<std::size_t> next{0};
-  const unsigned threads = testing::usable_cores();
+  const unsigned threads = testing::thread_count();
   std::array<Tally, testing::kMaxThreads> tallies{};
   auto work = [&](unsigned thread) {
     for (std::size_t s; (s = next.fetch_add(1)) < slice_count;) {

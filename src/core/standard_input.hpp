@@ -11,7 +11,8 @@ namespace price {
 
 // One read of standard input into buffer: the number of bytes read, 0 at its
 // end, or -1 if reading failed (errno tells why). Interrupted reads are retried.
-// On Windows standard input is read in text mode, as the C runtime reads it.
+// On Windows it is read through the C runtime, in the mode the program set
+// (text mode unless it chose binary).
 [[nodiscard]] std::ptrdiff_t read_standard_input(char* buffer, std::size_t size);
 
 // Standard input as the character stream the reader takes.
