@@ -10,20 +10,13 @@
 
 #include "answer.hpp"
 #include "float_bits.hpp"
+#include "fuzz_check.hpp"
 #include "reference_rule.hpp"
 #include "reply.hpp"
 #include "request_reader.hpp"
 #include "string_stream.hpp"
 
-namespace {
-
-void check(bool condition) {
-  if (!condition) {
-    std::abort();
-  }
-}
-
-}  // namespace
+using price::fuzzing::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view request(reinterpret_cast<const char*>(data), size);

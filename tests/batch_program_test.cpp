@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -24,24 +23,10 @@ using testing::ProgramRun;
 using testing::run_program;
 using testing::RunOptions;
 
-// The program of this build, or another build's (PRICE_BATCH_PROGRAM).
-const std::string kProgram = [] {
-  const char* const other = std::getenv("PRICE_BATCH_PROGRAM");
-  return std::string(other != nullptr && *other != '\0' ? other : PRICE_BATCH_PROGRAM);
-}();
+const std::string kProgram =
+    testing::program_under_test("PRICE_BATCH_PROGRAM", PRICE_BATCH_PROGRAM);
 
-// Replies as the program writes them: CR LF line ends on Windows.
-std::string as_written(std::string_view replies) {
-#ifdef _WIN32
-  std::string text;
-  for (const char c : replies) {
-    text += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  }
-  return text;
-#else
-  return std::string(replies);
-#endif
-}
+using testing::as_written;
 
 // The single-request answer to each line of the input, in order: what price
 // replies to that line alone.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,27 @@ void write_in_blocks(const std::vector<InputPiece>& input, Write write) {
       left -= now;
     }
   }
+}
+
+// The program a test runs: the one this build made, or another build's, named
+// by the environment variable (the musl build runs the tests so).
+inline std::string program_under_test(const char* variable, const char* built) {
+  const char* const other = std::getenv(variable);
+  return other != nullptr && *other != '\0' ? other : built;
+}
+
+// Text as a program writes it on standard output: a console program's text
+// output ends its lines in CR LF on Windows.
+inline std::string as_written(std::string_view text) {
+#ifdef _WIN32
+  std::string written;
+  for (const char c : text) {
+    written += c == '\n' ? std::string_view("\r\n") : std::string_view(&c, 1);
+  }
+  return written;
+#else
+  return std::string(text);
+#endif
 }
 
 // Runs program with the options' arguments and waits for it to exit, at most a

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -17,22 +16,10 @@ using testing::ProgramRun;
 using testing::run_program;
 using testing::RunOptions;
 
-// The program of this build, or another build's program named by the
-// environment variable PRICE_PROGRAM (the musl build runs these tests so).
-const std::string kProgram = [] {
-  const char* const other = std::getenv("PRICE_PROGRAM");
-  return std::string(other != nullptr && *other != '\0' ? other : PRICE_PROGRAM);
-}();
+const std::string kProgram = testing::program_under_test("PRICE_PROGRAM", PRICE_PROGRAM);
 
-// A reply line as the program writes it: a console program's text output ends
-// its lines in CR LF on Windows.
-std::string line(const std::string& text) {
-#ifdef _WIN32
-  return text + "\r\n";
-#else
-  return text + "\n";
-#endif
-}
+// A reply line as the program writes it.
+std::string line(const std::string& text) { return testing::as_written(text + "\n"); }
 
 struct RequestCase {
   std::string request;

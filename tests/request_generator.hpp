@@ -12,7 +12,7 @@ namespace price::testing {
 // nearly fit it.
 class RequestGenerator {
  public:
-  explicit RequestGenerator(std::uint64_t seed) : random_(seed) {}
+  explicit RequestGenerator(std::uint64_t start) : random_(start) {}
 
   std::string request() {
     std::string text;

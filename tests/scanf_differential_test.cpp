@@ -30,8 +30,9 @@ TEST(ScanfDifferentialTest, ReadsWhatTheCLibraryReads) {
     ++outcomes[static_cast<std::size_t>(comparison.outcome)];
     if (comparison.outcome == testing::ScanfOutcome::differs) {
       ++failures;
-      ADD_FAILURE() << comparison.what << " for " << ::testing::PrintToString(text) << " (seed "
-                    << kSeed << ", request " << i << "): sscanf assigned " << comparison.assigned;
+      ADD_FAILURE() << comparison.what << " for " << ::testing::PrintToString(text)
+                    << " (generator start " << kSeed << ", request " << i << "): sscanf assigned "
+                    << comparison.assigned;
     }
   }
   using testing::ScanfOutcome;
@@ -39,7 +40,8 @@ TEST(ScanfDifferentialTest, ReadsWhatTheCLibraryReads) {
     return outcomes[static_cast<std::size_t>(outcome)];
   };
   std::printf(
-      "seed %llu: %d requests; both read %d, stopped at the area code %d, at the quantity %d, "
+      "generator start %llu: %d requests; both read %d, stopped at the area code %d, at the "
+      "quantity %d, "
       "decided otherwise %d\n",
       static_cast<unsigned long long>(kSeed), kRequests, count(ScanfOutcome::both_read),
       count(ScanfOutcome::area_stop), count(ScanfOutcome::quantity_stop),
