@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "answer.hpp"
+#include "common_line.hpp"
 #include "reply.hpp"
 
 namespace price {
@@ -27,18 +28,23 @@ char* answer_line(std::string_view line, char* out) {
 }
 
 LinesAnswered answer_lines(std::string_view text, char* out, std::size_t room) {
-  const char* const text_begin = text.data();
+  const char* line = text.data();
+  const char* const text_end = line + text.size();
   char* const out_limit = out + room;
-  while (!text.empty() && static_cast<std::size_t>(out_limit - out) >= kMaxReplyLength) {
-    const void* const lf = std::memchr(text.data(), '\n', text.size());
+  while (line != text_end && static_cast<std::size_t>(out_limit - out) >= kMaxReplyLength) {
+    const CommonLineAnswer common = answer_common_line(line, text_end);
+    if (common.next != nullptr) {
+      out = write_reply_line(common.reply, out);
+      line = common.next;
+      continue;
+    }
+    const void* const lf = std::memchr(line, '\n', static_cast<std::size_t>(text_end - line));
     // With its LF: a number that ends before it can be read in place.
-    const std::size_t length =
-        lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1
-                      : text.size();
-    out = answer_line(text.substr(0, length), out);
-    text.remove_prefix(length);
+    const char* const next = lf != nullptr ? static_cast<const char*>(lf) + 1 : text_end;
+    out = answer_line(std::string_view(line, static_cast<std::size_t>(next - line)), out);
+    line = next;
   }
-  return {static_cast<std::size_t>(text.data() - text_begin), out};
+  return {static_cast<std::size_t>(line - text.data()), out};
 }
 
 }  // namespace price

@@ -1,0 +1,48 @@
+// The common request line, answered without the general reader.
+#pragma once
+
+#include "pricing.hpp"
+#include "reply.hpp"
+#include "short_decimal.hpp"
+
+namespace price {
+
+struct CommonLineAnswer {
+  const char* next;  // just after the line's LF; null when the line is not a common one
+  Reply reply;
+};
+
+// A common line is an area digit, a comma, any number of spaces, a short
+// decimal and the line's end, LF or CR LF: the shape of nearly every request
+// that a program writes. Its reply is the one the general reader gives it,
+// from the same rule: an area digit outside the tariff is an area error, as
+// the general reader judges it before the comma. Every other line, from
+// [first, last), is left to the general reader.
+inline CommonLineAnswer answer_common_line(const char* first, const char* last) {
+  constexpr CommonLineAnswer kNotCommon = {nullptr, {ReplyKind::input_error, 0.0F}};
+  if (last - first < 4) {
+    return kNotCommon;  // the shortest is "0,0\n"
+  }
+  const auto area_code = static_cast<std::int32_t>(static_cast<unsigned char>(first[0])) - '0';
+  if (static_cast<unsigned>(area_code) > 9 || first[1] != ',') {
+    return kNotCommon;
+  }
+  const char* p = first + 2;
+  while (p != last && *p == ' ') {
+    ++p;
+  }
+  const ShortDecimalRead quantity = read_short_decimal(p, last);
+  p = quantity.end;
+  if (p == nullptr) {
+    return kNotCommon;
+  }
+  if (*p == '\r' && p + 1 != last) {
+    ++p;
+  }
+  if (*p != '\n') {
+    return kNotCommon;
+  }
+  return {p + 1, price_request(area_code, short_decimal_value(quantity.decimal))};
+}
+
+}  // namespace price

@@ -1,0 +1,72 @@
+// Short decimals: the quantities that most request lines carry, converted by
+// hand rather than by fast_float.
+//
+// A short decimal is 1 to kMaxShortDecimalDigits digits, leading zeros
+// counted, with at most one point before, among or after them, and nothing
+// else: no sign, no exponent. This is the whole of what is converted by hand;
+// every other quantity goes to the general reader and fast_float. The
+// exhaustive check reads every such text with read_short_decimal and compares
+// each value, bit for bit, with fast_float's, taking its bounds from here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace price {
+
+inline constexpr int kMaxShortDecimalDigits = 8;
+
+struct ShortDecimal {
+  std::uint32_t digits;  // below 10^kMaxShortDecimalDigits
+  int fraction_digits;   // 0 to kMaxShortDecimalDigits
+};
+
+// The nearest float to digits / 10^fraction_digits, ties to even. A double
+// holds both exactly, so the quotient is rounded once to double and then once
+// to float; rounding twice could in principle land on the wrong side of a
+// midpoint between two floats, and the exhaustive check shows that no short
+// decimal does.
+inline float short_decimal_value(ShortDecimal decimal) {
+  static constexpr std::array<double, kMaxShortDecimalDigits + 1> kPowersOfTen = {
+      1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  return static_cast<float>(static_cast<double>(decimal.digits) /
+                            kPowersOfTen[static_cast<std::size_t>(decimal.fraction_digits)]);
+}
+
+struct ShortDecimalRead {
+  const char* end;  // the character after the number; null when there is no short decimal
+  ShortDecimal decimal;
+};
+
+// Reads the short decimal at the start of [first, last). `end` is the first
+// character that is not part of it, before `last`: the caller decides whether
+// the number may end there. Null `end` when the text there does not start with
+// a short decimal, or `last` comes first.
+inline ShortDecimalRead read_short_decimal(const char* first, const char* last) {
+  constexpr auto digit_at = [](const char* p) { return static_cast<unsigned>(*p - '0'); };
+  std::uint32_t digits = 0;
+  int count = 0;
+  const char* p = first;
+  for (; p != last && digit_at(p) <= 9; ++p) {
+    if (++count > kMaxShortDecimalDigits) {
+      return {nullptr, {}};
+    }
+    digits = digits * 10 + digit_at(p);
+  }
+  int fraction_digits = 0;
+  if (p != last && *p == '.') {
+    for (++p; p != last && digit_at(p) <= 9; ++p) {
+      if (++count > kMaxShortDecimalDigits) {
+        return {nullptr, {}};
+      }
+      digits = digits * 10 + digit_at(p);
+      ++fraction_digits;
+    }
+  }
+  if (count == 0 || p == last) {
+    return {nullptr, {}};
+  }
+  return {p, {digits, fraction_digits}};
+}
+
+}  // namespace price
