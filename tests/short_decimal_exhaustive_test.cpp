@@ -1,0 +1,198 @@
+// Every short decimal, read by hand as price-batch's common line reads it,
+// against fast_float: each text of 1 to kMaxShortDecimalDigits digits (leading
+// zeros included) with no point or a point at each place before, among or after
+// them must be read whole by read_short_decimal, and short_decimal_value must
+// give fast_float's float for the same text, bit for bit. About 1.1 x 10^9
+// texts. A plain program, so that every toolchain builds it: it prints its
+// counts and exits 1 on a difference.
+#include <fast_float/fast_float.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <system_error>
+
+#include "every_core.hpp"
+#include "float_bits.hpp"
+#include "short_decimal.hpp"
+
+namespace price {
+namespace {
+
+constexpr int kNoPoint = -1;
+constexpr std::size_t kShown = 10;
+constexpr std::size_t kMaxText = kMaxShortDecimalDigits + 2;  // a point and the LF after
+
+// The texts of `digit_count` digits with the point before digit `point`
+// (kNoPoint: none) whose leading digits are `leading`, `leading_count` of them:
+// a slice of the work.
+struct Slice {
+  int digit_count;
+  int point;
+  std::uint32_t leading;
+  int leading_count;
+};
+
+struct Text {
+  std::array<char, kMaxText> chars{};
+  std::size_t length = 0;  // without the LF
+};
+
+struct Tally {
+  std::uint64_t checked = 0;
+  std::uint64_t differences = 0;
+  std::array<Text, kShown> shown{};
+};
+
+std::uint64_t power_of_ten(int exponent) {
+  std::uint64_t power = 1;
+  for (int i = 0; i < exponent; ++i) {
+    power *= 10;
+  }
+  return power;
+}
+
+// The text of the slice's first number, all its free digits zero, and where its
+// digits lie.
+Text first_text(const Slice& slice, std::array<std::size_t, kMaxShortDecimalDigits>& places) {
+  Text text;
+  std::size_t at = 0;
+  for (int digit = 0; digit < slice.digit_count; ++digit) {
+    if (digit == slice.point) {
+      text.chars[at++] = '.';
+    }
+    places[static_cast<std::size_t>(digit)] = at;
+    text.chars[at++] = '0';
+  }
+  if (slice.point == slice.digit_count) {
+    text.chars[at++] = '.';
+  }
+  text.length = at;
+  text.chars[at] = '\n';
+  std::uint32_t leading = slice.leading;
+  for (int digit = slice.leading_count - 1; digit >= 0; --digit) {
+    text.chars[places[static_cast<std::size_t>(digit)]] = static_cast<char>('0' + leading % 10);
+    leading /= 10;
+  }
+  return text;
+}
+
+bool reads_as_fast_float(const Text& text) {
+  const char* const first = text.chars.data();
+  const char* const end = first + text.length;
+  // The LF after the number lies within what the reader is given, as in a line.
+  const ShortDecimalRead read = read_short_decimal(first, end + 1);
+  if (read.end != end) {
+    return false;
+  }
+  float expected = 0.0F;
+  const auto [ptr, ec] = fast_float::from_chars(first, end, expected);
+  return ec == std::errc() && ptr == end &&
+         testing::float_bits(short_decimal_value(read.decimal)) == testing::float_bits(expected);
+}
+
+void check_slice(const Slice& slice, Tally& tally) {
+  std::array<std::size_t, kMaxShortDecimalDigits> places{};
+  Text text = first_text(slice, places);
+  const std::uint64_t count = power_of_ten(slice.digit_count - slice.leading_count);
+  for (std::uint64_t n = 0; n < count; ++n) {
+    ++tally.checked;
+    if (!reads_as_fast_float(text)) {
+      if (tally.differences < kShown) {
+        tally.shown[tally.differences] = text;
+      }
+      ++tally.differences;
+    }
+    // The next number: the free digits count up like an odometer.
+    for (int digit = slice.digit_count - 1; digit >= slice.leading_count; --digit) {
+      char& c = text.chars[places[static_cast<std::size_t>(digit)]];
+      if (c != '9') {
+        ++c;
+        break;
+      }
+      c = '0';
+    }
+  }
+}
+
+// Texts one digit longer are refused, with the point at each place: the hand
+// reader must not take a text that no check covers. The count of them refused.
+int refused_longer_texts(int& tried) {
+  constexpr int kDigits = kMaxShortDecimalDigits + 1;
+  int refused = 0;
+  tried = 0;
+  for (int point = kNoPoint; point <= kDigits; ++point) {
+    for (char digit = '0'; digit <= '9'; ++digit) {
+      std::array<char, kDigits + 2> text{};
+      std::size_t at = 0;
+      for (int place = 0; place < kDigits; ++place) {
+        if (place == point) {
+          text[at++] = '.';
+        }
+        text[at++] = digit;
+      }
+      if (point == kDigits) {
+        text[at++] = '.';
+      }
+      text[at] = '\n';
+      ++tried;
+      refused += read_short_decimal(text.data(), text.data() + at + 1).end == nullptr ? 1 : 0;
+    }
+  }
+  return refused;
+}
+
+int run() {
+  // Up to 3 leading digits fixed in each slice, so that the work spreads evenly.
+  constexpr int kLeadingDigits = 3;
+  std::array<Slice, kMaxShortDecimalDigits*(kMaxShortDecimalDigits + 2) * 1000> slices{};
+  std::size_t slice_count = 0;
+  std::uint64_t expected = 0;
+  for (int digit_count = 1; digit_count <= kMaxShortDecimalDigits; ++digit_count) {
+    const int leading_count = digit_count > kLeadingDigits ? kLeadingDigits : 0;
+    for (int point = kNoPoint; point <= digit_count; ++point) {
+      expected += power_of_ten(digit_count);
+      for (std::uint64_t leading = 0; leading < power_of_ten(leading_count); ++leading) {
+        slices[slice_count++] = {digit_count, point, static_cast<std::uint32_t>(leading),
+                                 leading_count};
+      }
+    }
+  }
+  std::atomic<std::size_t> next{0};
+  const unsigned threads = testing::thread_count();
+  std::array<Tally, testing::kMaxThreads> tallies{};
+  auto work = [&](unsigned thread) {
+    for (std::size_t s; (s = next.fetch_add(1)) < slice_count;) {
+      check_slice(slices[s], tallies[thread]);
+    }
+  };
+  testing::run_on_threads(threads, work);
+
+  std::uint64_t checked = 0;
+  std::uint64_t differences = 0;
+  for (unsigned thread = 0; thread < threads; ++thread) {
+    const Tally& tally = tallies[thread];
+    checked += tally.checked;
+    differences += tally.differences;
+    for (std::uint64_t i = 0; i < tally.differences && i < kShown; ++i) {
+      const Text& text = tally.shown[i];
+      std::printf("\"%.*s\": read by hand differently from fast_float\n",
+                  static_cast<int>(text.length), text.chars.data());
+    }
+  }
+  std::printf(
+      "%u threads: %llu short decimals of up to %d digits read by hand and by fast_float, "
+      "%llu differ\n",
+      threads, static_cast<unsigned long long>(checked), kMaxShortDecimalDigits,
+      static_cast<unsigned long long>(differences));
+  int longer = 0;
+  const int refused = refused_longer_texts(longer);
+  std::printf("%d of %d texts of %d digits refused\n", refused, longer, kMaxShortDecimalDigits + 1);
+  return checked == expected && differences == 0 && refused == longer ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace price
+
+int main() { return price::run(); }
