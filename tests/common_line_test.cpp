@@ -28,15 +28,15 @@ class CommonLineTest : public ::testing::TestWithParam<CommonLineCase> {};
 
 TEST_P(CommonLineTest, AnswersOnlyItsShapeAndAsTheGeneralReaderDoes) {
   const std::string& text = GetParam().text;
-  const CommonLineAnswer answer = answer_common_line(text.data(), text.data() + text.size());
-  ASSERT_EQ(answer.next != nullptr, GetParam().common);
-  if (answer.next == nullptr) {
+  const CommonLine line = read_common_line(text.data(), text.data() + text.size());
+  ASSERT_EQ(line.next != nullptr, GetParam().common);
+  if (line.next == nullptr) {
     return;
   }
   const std::size_t lf = text.find('\n');
-  EXPECT_EQ(answer.next, text.data() + lf + 1);
+  EXPECT_EQ(line.next, text.data() + lf + 1);
   char buffer[kReplyBufferSize];
-  EXPECT_EQ(format_reply(answer.reply, buffer), testing::line_reply(text.substr(0, lf)));
+  EXPECT_EQ(format_reply(common_line_reply(line), buffer), testing::line_reply(text.substr(0, lf)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -22,7 +22,9 @@ namespace {
 
 constexpr int kNoPoint = -1;
 constexpr std::size_t kShown = 10;
-constexpr std::size_t kMaxText = kMaxShortDecimalDigits + 2;  // a point and the LF after
+// Room for the longest, a point, the LF after and enough bytes after those that
+// the hand reader reads a word at a time, as it does in the midst of a text.
+constexpr std::size_t kMaxText = 32;
 
 // The texts of `digit_count` digits with the point before digit `point`
 // (kNoPoint: none) whose leading digits are `leading`, `leading_count` of them:
@@ -57,6 +59,7 @@ std::uint64_t power_of_ten(int exponent) {
 // digits lie.
 Text first_text(const Slice& slice, std::array<std::size_t, kMaxShortDecimalDigits>& places) {
   Text text;
+  text.chars.fill('7');  // digits after the LF, which a reader must not take
   std::size_t at = 0;
   for (int digit = 0; digit < slice.digit_count; ++digit) {
     if (digit == slice.point) {
@@ -78,12 +81,16 @@ Text first_text(const Slice& slice, std::array<std::size_t, kMaxShortDecimalDigi
   return text;
 }
 
+// Read in the midst of a text (a word at a time) and at its very end, with
+// the LF the last character there (a character at a time), the same.
 bool reads_as_fast_float(const Text& text) {
   const char* const first = text.chars.data();
   const char* const end = first + text.length;
-  // The LF after the number lies within what the reader is given, as in a line.
-  const ShortDecimalRead read = read_short_decimal(first, end + 1);
-  if (read.end != end) {
+  const ShortDecimalRead read = read_short_decimal(first, first + kMaxText);
+  const ShortDecimalRead read_at_end = read_short_decimal(first, end + 1);
+  if (read.end != end || read_at_end.end != end ||
+      read.decimal.digits != read_at_end.decimal.digits ||
+      read.decimal.fraction_digits != read_at_end.decimal.fraction_digits) {
     return false;
   }
   float expected = 0.0F;
@@ -124,7 +131,7 @@ int refused_longer_texts(int& tried) {
   tried = 0;
   for (int point = kNoPoint; point <= kDigits; ++point) {
     for (char digit = '0'; digit <= '9'; ++digit) {
-      std::array<char, kDigits + 2> text{};
+      std::array<char, kMaxText> text{};
       std::size_t at = 0;
       for (int place = 0; place < kDigits; ++place) {
         if (place == point) {
@@ -136,8 +143,9 @@ int refused_longer_texts(int& tried) {
         text[at++] = '.';
       }
       text[at] = '\n';
-      ++tried;
+      tried += 2;
       refused += read_short_decimal(text.data(), text.data() + at + 1).end == nullptr ? 1 : 0;
+      refused += read_short_decimal(text.data(), text.data() + kMaxText).end == nullptr ? 1 : 0;
     }
   }
   return refused;

@@ -7,19 +7,18 @@
 
 namespace price {
 
-struct CommonLineAnswer {
+struct CommonLine {
   const char* next;  // just after the line's LF; null when the line is not a common one
-  Reply reply;
+  std::int32_t area_code;
+  ShortDecimal quantity;
 };
 
 // A common line is an area digit, a comma, any number of spaces, a short
 // decimal and the line's end, LF or CR LF: the shape of nearly every request
-// that a program writes. Its reply is the one the general reader gives it,
-// from the same rule: an area digit outside the tariff is an area error, as
-// the general reader judges it before the comma. Every other line, from
-// [first, last), is left to the general reader.
-inline CommonLineAnswer answer_common_line(const char* first, const char* last) {
-  constexpr CommonLineAnswer kNotCommon = {nullptr, {ReplyKind::input_error, 0.0F}};
+// that a program writes. Every other line, from [first, last), is left to the
+// general reader.
+inline CommonLine read_common_line(const char* first, const char* last) {
+  constexpr CommonLine kNotCommon = {nullptr, 0, {}};
   if (last - first < 4) {
     return kNotCommon;  // the shortest is "0,0\n"
   }
@@ -42,7 +41,14 @@ inline CommonLineAnswer answer_common_line(const char* first, const char* last) 
   if (*p != '\n') {
     return kNotCommon;
   }
-  return {p + 1, price_request(area_code, short_decimal_value(quantity.decimal))};
+  return {p + 1, area_code, quantity.decimal};
+}
+
+// The reply to a common line: the one the general reader gives it, from the
+// same rule. An area digit outside the tariff is an area error, as the general
+// reader judges it before the comma.
+inline Reply common_line_reply(const CommonLine& line) {
+  return price_request(line.area_code, short_decimal_value(line.quantity));
 }
 
 }  // namespace price

@@ -32,9 +32,9 @@ LinesAnswered answer_lines(std::string_view text, char* out, std::size_t room) {
   const char* const text_end = line + text.size();
   char* const out_limit = out + room;
   while (line != text_end && static_cast<std::size_t>(out_limit - out) >= kMaxReplyLength) {
-    const CommonLineAnswer common = answer_common_line(line, text_end);
+    const CommonLine common = read_common_line(line, text_end);
     if (common.next != nullptr) {
-      out = write_reply_line(common.reply, out);
+      out = write_reply_line(common_line_reply(common), out);
       line = common.next;
       continue;
     }
