@@ -3,6 +3,8 @@
 // full reply space in a few hundred bytes, on 1 to 16 threads.
 #include "line_pipeline.hpp"
 
+#include "file_pipeline.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -21,6 +23,7 @@ namespace {
 using testing::ExpectedReplies;
 using testing::line_replies;
 using testing::ReadPlan;
+using testing::ScriptedFile;
 using testing::ScriptedSink;
 using testing::ScriptedSource;
 using testing::WritePlan;
@@ -181,9 +184,18 @@ TEST(ReadFailureTest, AnswersEveryWholeLineAndNoFragment) {
   }
 }
 
+// What a run of either pipeline gave.
+struct Stopped {
+  Outcome outcome;
+  int error;
+  std::string output;
+};
+
 // A write that fails stops the pipeline with its error; nothing is written
-// after it, and what was written is the start of the replies.
-TEST(WriteFailureTest, StopsAtTheFailedWrite) {
+// after it, and what was written is the start of the replies. `run(input,
+// threads, writes)` answers the input with writes that fail as planned.
+template <typename Run>
+void expect_stop_at_failed_write(const Run& run) {
   const std::string input = generated_lines(7, 300);
   const std::string expected = line_replies(input);
   for (const unsigned threads : {1U, 5U}) {
@@ -191,13 +203,21 @@ TEST(WriteFailureTest, StopsAtTheFailedWrite) {
                                       expected.size() / 2, expected.size() - 1}) {
       WritePlan writes{13};
       writes.fail_at = fail_at;
-      const PipelineRun run =
-          run_pipeline(input, PipelineOptions{threads, 128}, ReadPlan{64, true}, writes);
-      EXPECT_EQ(run.result.outcome, Outcome::write_failed) << "failing at byte " << fail_at;
-      EXPECT_EQ(run.result.error, ENOSPC);
-      EXPECT_EQ(run.output, expected.substr(0, fail_at));
+      const Stopped stopped = run(input, threads, writes);
+      EXPECT_EQ(stopped.outcome, Outcome::write_failed) << "failing at byte " << fail_at;
+      EXPECT_EQ(stopped.error, ENOSPC);
+      EXPECT_EQ(stopped.output, expected.substr(0, fail_at));
     }
   }
+}
+
+TEST(WriteFailureTest, StopsAtTheFailedWrite) {
+  expect_stop_at_failed_write(
+      [](const std::string& input, unsigned threads, const WritePlan& writes) {
+        const PipelineRun run =
+            run_pipeline(input, PipelineOptions{threads, 128}, ReadPlan{64, true}, writes);
+        return Stopped{run.result.outcome, run.result.error, run.output};
+      });
 }
 
 // An input that ends at once, and the end of input without a line.
@@ -208,6 +228,83 @@ TEST(EmptyInputTest, NoLinesNoReplies) {
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.reads_after_end, 0U);
   }
+}
+
+// A regular file, read at offsets by every thread at once.
+struct FileRun {
+  FileAnswered answered;
+  std::string output;
+};
+
+FileRun run_file(std::string_view text, FileRange range, const PipelineOptions& options,
+                 std::size_t most_read = SIZE_MAX, std::size_t fail_at = SIZE_MAX,
+                 const WritePlan& writes = {}) {
+  ScriptedFile file(text, most_read, fail_at);
+  ScriptedSink sink(writes);
+  const FileAnswered answered = answer_file_lines(file, range, sink, options);
+  return {answered, sink.taken()};
+}
+
+// Every reply, in order, whatever the threads, the chunk size (so that lines
+// cross chunks, span several or fill one) and the read sizes; the lines end
+// with the file.
+TEST(FileTest, EveryReplyInOrderAtEveryThreadCountAndChunkSize) {
+  const std::string generated = generated_lines(3, 600);
+  for (const std::string& text : {generated, std::string("\n\n\n"), std::string("2,3.4"),
+                                  std::string(500, '9') + "\n0,1\n" + std::string(300, ' ')}) {
+    const std::string expected = line_replies(text);
+    for (const Shape shape :
+         {Shape{1, 8}, Shape{2, 13}, Shape{3, 100}, Shape{8, 64}, Shape{16, 4096}}) {
+      for (const std::size_t most_read : {std::size_t{1}, std::size_t{7}, SIZE_MAX}) {
+        const FileRun run = run_file(text, {0, text.size()},
+                                     PipelineOptions{shape.threads, shape.chunk_bytes}, most_read);
+        ASSERT_EQ(run.answered.result.outcome, Outcome::answered);
+        ASSERT_EQ(run.output, expected)
+            << shape.threads << " threads, chunks of " << shape.chunk_bytes << ", reads of "
+            << most_read << " bytes, " << text.size() << " bytes of text";
+        EXPECT_EQ(run.answered.lines_end, text.size());
+      }
+    }
+  }
+}
+
+// The lines that start in the range, each read to its end however far past
+// the range that lies; reading then goes on after the last of them.
+TEST(FileTest, AnswersTheLinesThatStartInTheRange) {
+  const std::string text = "0,1\n2,2\n3," + std::string(40, '3') + "\n4,4\n";
+  for (const Shape shape : {Shape{1, 4}, Shape{4, 3}, Shape{2, 64}}) {
+    const FileRun run = run_file(text, {4, 10}, PipelineOptions{shape.threads, shape.chunk_bytes});
+    ASSERT_EQ(run.answered.result.outcome, Outcome::answered);
+    EXPECT_EQ(run.output, line_replies("2,2\n3," + std::string(40, '3') + "\n"));
+    EXPECT_EQ(run.answered.lines_end, text.size() - 4);
+  }
+}
+
+// A read that fails: every line read to its LF before the failure is
+// answered, in order, and none after it.
+TEST(FileTest, AnswersEveryWholeLineBeforeAFailedRead) {
+  const std::string input = "0,1\n4,5.5\n\n2," + std::string(150, '3') + "\n7,1\n" +
+                            std::string(100, ' ') + "2,3.4\n1,1e1\n";
+  for (const Shape shape : {Shape{1, 16}, Shape{3, 8}, Shape{4, 32}, Shape{16, 4096}}) {
+    for (std::size_t fail_at = 0; fail_at < input.size(); ++fail_at) {
+      const FileRun run = run_file(input, {0, input.size()},
+                                   PipelineOptions{shape.threads, shape.chunk_bytes}, 9, fail_at);
+      ASSERT_EQ(run.answered.result.outcome, Outcome::read_failed)
+          << "failing at byte " << fail_at << ", chunks of " << shape.chunk_bytes;
+      EXPECT_EQ(run.answered.result.error, EIO);
+      ASSERT_EQ(run.output, ExpectedReplies(input).to_whole_lines(fail_at))
+          << "failing at byte " << fail_at << ", chunks of " << shape.chunk_bytes;
+    }
+  }
+}
+
+TEST(FileTest, StopsAtTheFailedWrite) {
+  expect_stop_at_failed_write(
+      [](const std::string& input, unsigned threads, const WritePlan& writes) {
+        const FileRun run =
+            run_file(input, {0, input.size()}, PipelineOptions{threads, 128}, 64, SIZE_MAX, writes);
+        return Stopped{run.answered.result.outcome, run.answered.result.error, run.output};
+      });
 }
 
 }  // namespace

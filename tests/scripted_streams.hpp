@@ -16,6 +16,7 @@
 #include "byte_sink.hpp"
 #include "byte_source.hpp"
 #include "line_reference.hpp"
+#include "positioned_source.hpp"
 
 namespace price::testing {
 
@@ -138,6 +139,33 @@ class ScriptedSource final : public ByteSource {
   std::size_t reads_after_end_ = 0;
   std::size_t reads_without_wait_ = 0;
   std::size_t waits_checked_ = 0;
+};
+
+// A file read at chosen offsets, from any thread: each read takes 1 to `most`
+// bytes, and every read at or after byte `fail_at` fails (EIO).
+class ScriptedFile final : public PositionedSource {
+ public:
+  explicit ScriptedFile(std::string_view text, std::size_t most = SIZE_MAX,
+                        std::size_t fail_at = SIZE_MAX)
+      : text_(text), most_(most), fail_at_(fail_at) {}
+
+  ReadResult read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
+    if (offset >= fail_at_) {
+      return {ReadStatus::failed, 0, EIO};
+    }
+    if (offset >= text_.size()) {
+      return {ReadStatus::ended, 0, 0};
+    }
+    const auto at = static_cast<std::size_t>(offset);
+    const std::size_t n = std::min({size, most_, text_.size() - at, fail_at_ - at});
+    std::copy_n(text_.data() + at, n, buffer);
+    return {ReadStatus::data, n, 0};
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t most_;
+  std::size_t fail_at_;
 };
 
 struct WritePlan {

@@ -2,6 +2,7 @@
 // sources for the tests and fuzzers, which choose every read's size and fault.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 
 namespace price {
@@ -18,6 +19,24 @@ struct ReadResult {
   std::size_t size;  // bytes read, with ReadStatus::data
   int error;         // errno, with ReadStatus::failed
 };
+
+// A read through the system or the C library, `read()`: the bytes read, 0 at
+// the end, or -1 with errno set. An interrupted read is retried.
+template <typename Read>
+ReadResult read_retrying(const Read& read) {
+  for (;;) {
+    const auto n = read();
+    if (n > 0) {
+      return {ReadStatus::data, static_cast<std::size_t>(n), 0};
+    }
+    if (n == 0) {
+      return {ReadStatus::ended, 0, 0};
+    }
+    if (errno != EINTR) {
+      return {ReadStatus::failed, 0, errno};
+    }
+  }
+}
 
 class ByteSource {
  public:

@@ -3,22 +3,32 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "byte_sink.hpp"
 #include "byte_source.hpp"
+#include "positioned_source.hpp"
 
 namespace price {
 
 // Standard input as bytes. On Windows, input that is not a console is read in
 // binary mode (text mode would end it at the first Ctrl-Z); a console keeps
 // text mode, where Ctrl-Z ends the input.
-class StandardInput final : public ByteSource {
+// Where standard input is a regular file: its offset, and its size then.
+struct FileSpan {
+  std::uint64_t offset;
+  std::uint64_t size;
+};
+
+class StandardInput final : public ByteSource, public PositionedSource {
  public:
   StandardInput();
   ReadResult read(char* buffer, std::size_t size) override;
   bool readable_within(int milliseconds) override;
   void wait_readable() override;
+  ReadResult read_at(std::uint64_t offset, char* buffer, std::size_t size) override;
 
   // Many lines may come: where standard input is a pipe, asks for a larger one.
   void expect_bulk();
@@ -29,6 +39,10 @@ class StandardInput final : public ByteSource {
   // Moves the file's offset back by `bytes` that were read but not used, so
   // that the next reader of the file starts with them.
   void give_back(std::size_t bytes);
+  // Where a regular file stands now; none for any other input.
+  [[nodiscard]] std::optional<FileSpan> file_span() const;
+  // Moves the file's offset to `offset`, where the next read starts.
+  void seek_to(std::uint64_t offset);
 
  private:
   // Windows: a pipe that cannot be asked how full it is gets read ahead.

@@ -82,6 +82,27 @@ void StandardInput::give_back(std::size_t bytes) {
   }
 }
 
+std::optional<FileSpan> StandardInput::file_span() const {
+  struct stat status {};
+  if (::fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) {
+    return std::nullopt;
+  }
+  const off_t offset = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+  if (offset < 0) {
+    return std::nullopt;
+  }
+  return FileSpan{static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(status.st_size)};
+}
+
+void StandardInput::seek_to(std::uint64_t offset) {
+  static_cast<void>(::lseek(STDIN_FILENO, static_cast<off_t>(offset), SEEK_SET));
+}
+
+ReadResult StandardInput::read_at(std::uint64_t offset, char* buffer, std::size_t size) {
+  return read_retrying(
+      [&] { return ::pread(STDIN_FILENO, buffer, size, static_cast<off_t>(offset)); });
+}
+
 StandardOutput::StandardOutput() = default;
 
 WriteResult StandardOutput::write(std::string_view bytes) {

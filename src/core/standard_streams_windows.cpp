@@ -41,18 +41,7 @@ HANDLE standard_input_handle() { return reinterpret_cast<HANDLE>(_get_osfhandle(
 
 // One read of standard input through the C runtime.
 ReadResult read_input(char* buffer, std::size_t size) {
-  for (;;) {
-    const int n = _read(0, buffer, clamp_size(size));
-    if (n > 0) {
-      return {ReadStatus::data, static_cast<std::size_t>(n), 0};
-    }
-    if (n == 0) {
-      return {ReadStatus::ended, 0, 0};
-    }
-    if (errno != EINTR) {
-      return {ReadStatus::failed, 0, errno};
-    }
-  }
+  return read_retrying([&] { return _read(0, buffer, clamp_size(size)); });
 }
 
 }  // namespace
@@ -222,6 +211,37 @@ void StandardInput::give_back(std::size_t bytes) {
   if (bytes > 0) {
     static_cast<void>(_lseeki64(0, -static_cast<long long>(bytes), SEEK_CUR));
   }
+}
+
+std::optional<FileSpan> StandardInput::file_span() const {
+  LARGE_INTEGER size{};
+  if (!is_file() || GetFileSizeEx(standard_input_handle(), &size) == 0) {
+    return std::nullopt;
+  }
+  const long long offset = _lseeki64(0, 0, SEEK_CUR);
+  if (offset < 0) {
+    return std::nullopt;
+  }
+  return FileSpan{static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(size.QuadPart)};
+}
+
+void StandardInput::seek_to(std::uint64_t offset) {
+  static_cast<void>(_lseeki64(0, static_cast<long long>(offset), SEEK_SET));
+}
+
+// A read that names its offset; on a handle opened for synchronous reading
+// Windows also moves the handle's offset, which seek_to sets again after.
+ReadResult StandardInput::read_at(std::uint64_t offset, char* buffer, std::size_t size) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  if (ReadFile(standard_input_handle(), buffer, static_cast<DWORD>(clamp_size(size)), &got, &at) ==
+      0) {
+    return GetLastError() == ERROR_HANDLE_EOF ? ReadResult{ReadStatus::ended, 0, 0}
+                                              : ReadResult{ReadStatus::failed, 0, EIO};
+  }
+  return got > 0 ? ReadResult{ReadStatus::data, got, 0} : ReadResult{ReadStatus::ended, 0, 0};
 }
 
 // The C runtime's text mode turns LF into CR LF a byte at a time through a
