@@ -1,8 +1,14 @@
 #!/bin/sh
 # Throughput of price-batch on realistic request lines, in ns per line, side by
-# side with the fgets + strtof C filter and the I/O floor, in interleaved rounds.
+# side with the fgets + strtof C filter and the I/O floor, in interleaved rounds,
+# and the ratios that matter:
+#   one core against the C filter;
+#   1, 2, 4, 8 and all cores against the floor, to /dev/null and to a file;
+#   all cores through a pipe against the floor through a pipe.
 #   batch_throughput.sh FGETS_STRTOF IO_FLOOR PRICE_BATCH...
-# PRICE_BENCH_LINES sets the number of lines (10^7).
+# PRICE_BENCH_LINES sets the number of lines (10^7), PRICE_BENCH_ROUNDS the
+# rounds (5), each line of the table being the median of the rounds. The files
+# are written under TMPDIR (/tmp): TMPDIR=/dev/shm writes them to memory.
 set -eu
 baseline=$1
 floor=$2
@@ -12,14 +18,26 @@ rounds=${PRICE_BENCH_ROUNDS:-5}
 dir=$(mktemp -d "${TMPDIR:-/tmp}/price-batch-bench-XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 
+cores=$(nproc)
+counts=""
+for n in 1 2 4 8; do
+  [ "$n" -lt "$cores" ] && counts="$counts $n"
+done
+counts="$counts $cores"
+
 awk -v n="$lines" -f "$(dirname "$0")/request_lines.awk" >"$dir/requests"
-echo "$lines lines, $(wc -c <"$dir/requests") bytes, $(nproc) cores"
+echo "$lines lines, $(wc -c <"$dir/requests") bytes, $cores cores"
 
 # The replies must be the same before the times mean anything.
 "$baseline" <"$dir/requests" >"$dir/expected"
 for program in "$@"; do
-  "$program" <"$dir/requests" >"$dir/replies"
-  cmp -s "$dir/expected" "$dir/replies" || { echo "$program: replies differ from $baseline" >&2; exit 1; }
+  for n in $counts; do
+    taskset -c "0-$((n - 1))" "$program" <"$dir/requests" >"$dir/replies"
+    cmp -s "$dir/expected" "$dir/replies" ||
+      { echo "$program on $n cores: replies differ from $baseline" >&2; exit 1; }
+  done
+  cat "$dir/requests" | "$program" | cmp -s "$dir/expected" - ||
+    { echo "$program through a pipe: replies differ from $baseline" >&2; exit 1; }
 done
 
 now() { date +%s%N; }
@@ -39,19 +57,35 @@ while [ "$round" -lt "$rounds" ]; do
   run "fgets+strtof,1-core" /dev/null taskset -c 0 "$baseline"
   for program in "$@"; do
     build=$(basename "$(dirname "$program")")
-    run "$build/price-batch,1-core" /dev/null taskset -c 0 "$program"
-    run "$build/price-batch,all-cores" /dev/null "$program"
-    run "$build/price-batch,all-cores,file" "$dir/out" "$program"
-    run "$build/price-batch,all-cores,pipe" /dev/null sh -c 'cat "$0" | "$1"' "$dir/requests" "$program"
+    for n in $counts; do
+      run "$build/price-batch,$n-cores,/dev/null" /dev/null taskset -c "0-$((n - 1))" "$program"
+      run "$build/price-batch,$n-cores,file" "$dir/out" taskset -c "0-$((n - 1))" "$program"
+    done
+    run "$build/price-batch,$cores-cores,pipe" /dev/null sh -c 'cat "$0" | "$1"' "$dir/requests" \
+      "$program"
   done
   round=$((round + 1))
 done
-printf '%-40s %12s\n' "program, cores, output" "ns per line (median)"
-awk -v n="$lines" '{ t[$1] = t[$1] " " $2; order[$1] = NR }
+
+# Medians in ns per line, then each price-batch figure against its baseline.
+awk -v n="$lines" -v cores="$cores" '
+  { t[$1] = t[$1] " " $2 }
   END {
     for (k in t) {
       c = split(substr(t[k], 2), v, " ")
       for (i = 1; i <= c; i++) for (j = i + 1; j <= c; j++) if (v[j] < v[i]) { x = v[i]; v[i] = v[j]; v[j] = x }
-      printf "%-40s %12.1f\n", k, v[int((c + 1) / 2)] / n
+      m[k] = v[int((c + 1) / 2)] / n
     }
-  }' "$dir/times" | sort
+    printf "%-44s %12s %8s  %s\n", "program,cores,output", "ns per line", "ratio", "against"
+    for (k in m) {
+      split(k, f, ",")
+      against = ""
+      if (f[1] ~ /price-batch/) {
+        if (f[2] == "1-cores" && f[3] == "/dev/null") { against = "fgets+strtof,1-core" }
+        else { against = "io-floor," f[3] }
+      }
+      line = sprintf("%-44s %12.2f", k, m[k])
+      if (against != "") line = line sprintf(" %8.3f  %s", m[k] / m[against], against)
+      print line
+    }
+  }' "$dir/times" | sort -t, -k1,1 -k2,2n -k3,3

@@ -3,12 +3,14 @@
 // results, a failed read) and how replies leave (partial and would-block
 // writes); the rest is the input. Every reply must be the single-request
 // answer to its line, in order, and after a failed read exactly the lines read
-// to their LF have replies.
+// to their LF have replies. The same input is then answered as a regular
+// file, read at offsets by every thread, with the same checks.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "file_pipeline.hpp"
 #include "fuzz_check.hpp"
 #include "line_answers.hpp"
 #include "line_pipeline.hpp"
@@ -82,6 +84,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     check(result.outcome == price::batch::Outcome::answered);
     check(sink.taken() == expected.all());
+  }
+
+  const bool file_fails = fails && reads.fail_at < input.size();
+  price::testing::ScriptedFile file(input, reads.most, file_fails ? reads.fail_at : SIZE_MAX);
+  price::testing::ScriptedSink file_sink(writes);
+  const price::batch::FileAnswered answered =
+      price::batch::answer_file_lines(file, {0, input.size()}, file_sink, options);
+  check(file_sink.writes_without_wait() == 0);
+  if (file_fails) {
+    check(answered.result.outcome == price::batch::Outcome::read_failed);
+    check(file_sink.taken() == expected.to_whole_lines(reads.fail_at));
+  } else {
+    check(answered.result.outcome == price::batch::Outcome::answered);
+    check(answered.lines_end == input.size());
+    check(file_sink.taken() == expected.all());
   }
   return 0;
 }

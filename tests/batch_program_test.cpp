@@ -1,12 +1,16 @@
 // Runs price-batch as its users do: bytes on standard input, the replies, the
 // messages and the exit status compared exactly.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <random>
 #include <string>
@@ -407,6 +411,26 @@ TEST(BatchProgramPipeTest, FloodOfGeneratedLinesGetsTheRepliesOfAFile) {
   ASSERT_TRUE(from_file.finished);
   EXPECT_EQ(from_file.exit_status, 0);
   EXPECT_TRUE(same_replies(from_file.standard_output, piped.standard_output));
+}
+
+// A file whose offset stands after its first line, as the shell's read leaves
+// it: the lines after it are answered, on every thread, and the offset is left
+// at the end, as a reader of the whole file leaves it.
+TEST(BatchProgramInputTest, FileIsAnsweredFromItsOffsetToItsEnd) {
+  const std::string lines = generated_lines(20261222, 100'000, 20'000);
+  const std::string path =
+      ::testing::TempDir() + "price_batch_requests_" + std::to_string(::getpid());
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << "first line, read by the shell\n" << lines;
+  }
+  const ProgramRun run = testing::run_shell_command(
+      R"sh({ read -r first; "$1"; echo "after: $(cat)"; } < "$2")sh", {kProgram, path}, "");
+  std::remove(path.c_str());
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.standard_error, "");
+  EXPECT_TRUE(same_replies(run.standard_output, testing::line_replies(lines) + "after: \n"));
 }
 
 // A coprocess keeps the input open after its lines: every reply comes before
