@@ -42,11 +42,11 @@ done
 
 now() { date +%s%N; }
 run() { # name, output, command...
-  name=$1 out=$2
+  run_name=$1 run_out=$2
   shift 2
   start=$(now)
-  "$@" <"$dir/requests" >"$out"
-  echo "$name $(( $(now) - start ))" >>"$dir/times"
+  "$@" <"$dir/requests" >"$run_out"
+  echo "$run_name $(( $(now) - start ))" >>"$dir/times"
 }
 : >"$dir/times"
 round=0
@@ -58,8 +58,10 @@ while [ "$round" -lt "$rounds" ]; do
   for program in "$@"; do
     build=$(basename "$(dirname "$program")")
     for n in $counts; do
-      run "$build/price-batch,$n-cores,/dev/null" /dev/null taskset -c "0-$((n - 1))" "$program"
-      run "$build/price-batch,$n-cores,file" "$dir/out" taskset -c "0-$((n - 1))" "$program"
+      name="$build/price-batch,$n-cores"
+      [ "$n" -eq 1 ] && name="$build/price-batch,1-core"
+      run "$name,/dev/null" /dev/null taskset -c "0-$((n - 1))" "$program"
+      run "$name,file" "$dir/out" taskset -c "0-$((n - 1))" "$program"
     done
     run "$build/price-batch,$cores-cores,pipe" /dev/null sh -c 'cat "$0" | "$1"' "$dir/requests" \
       "$program"
@@ -67,7 +69,8 @@ while [ "$round" -lt "$rounds" ]; do
   round=$((round + 1))
 done
 
-# Medians in ns per line, then each price-batch figure against its baseline.
+# Medians in ns per line, and each price-batch figure against its baseline.
+printf '%-44s %12s %8s  %s\n' "program,cores,output" "ns per line" "ratio" "against"
 awk -v n="$lines" -v cores="$cores" '
   { t[$1] = t[$1] " " $2 }
   END {
@@ -76,12 +79,11 @@ awk -v n="$lines" -v cores="$cores" '
       for (i = 1; i <= c; i++) for (j = i + 1; j <= c; j++) if (v[j] < v[i]) { x = v[i]; v[i] = v[j]; v[j] = x }
       m[k] = v[int((c + 1) / 2)] / n
     }
-    printf "%-44s %12s %8s  %s\n", "program,cores,output", "ns per line", "ratio", "against"
     for (k in m) {
       split(k, f, ",")
       against = ""
       if (f[1] ~ /price-batch/) {
-        if (f[2] == "1-cores" && f[3] == "/dev/null") { against = "fgets+strtof,1-core" }
+        if (f[2] == "1-core" && f[3] == "/dev/null") { against = "fgets+strtof,1-core" }
         else { against = "io-floor," f[3] }
       }
       line = sprintf("%-44s %12.2f", k, m[k])
