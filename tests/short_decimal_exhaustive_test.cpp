@@ -154,7 +154,9 @@ int refused_longer_texts(int& tried) {
 int run() {
   // Up to 3 leading digits fixed in each slice, so that the work spreads evenly.
   constexpr int kLeadingDigits = 3;
-  std::array<Slice, kMaxShortDecimalDigits*(kMaxShortDecimalDigits + 2) * 1000> slices{};
+  constexpr std::size_t kMaxSlices =
+      std::size_t{kMaxShortDecimalDigits} * (kMaxShortDecimalDigits + 2) * 1000;
+  std::array<Slice, kMaxSlices> slices{};
   std::size_t slice_count = 0;
   std::uint64_t expected = 0;
   for (int digit_count = 1; digit_count <= kMaxShortDecimalDigits; ++digit_count) {

@@ -164,14 +164,17 @@ void FilePipeline::work(void* start) {
 }
 
 void FilePipeline::answer_chunks(unsigned thread) {
-  FileChunk* const own = chunks_ + thread * kChunksPerThread;
+  FileChunk* const own = chunks_ + std::size_t{thread} * kChunksPerThread;
   // A thread's chunks are allocated by the thread itself, near its processor;
   // one is enough to work with.
   unsigned count = 0;
   while (count < kChunksPerThread && (own[count].input != nullptr || allocate(own[count]))) {
     own[count++].owner = thread;
   }
-  for (unsigned next = 0; count > 0; next = (next + 1) % count) {
+  if (count == 0) {
+    return;
+  }
+  for (unsigned next = 0;; next = (next + 1) % count) {
     FileChunk& chunk = own[next];
     if (!take(chunk)) {
       return;
