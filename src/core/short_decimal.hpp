@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace price {
@@ -38,24 +39,31 @@ struct ShortDecimalRead {
   ShortDecimal decimal;
 };
 
-// Reads the short decimal at the start of [first, last). `end` is the first
-// character that is not part of it, before `last`: the caller decides whether
-// the number may end there. Null `end` when the text there does not start with
-// a short decimal, or `last` comes first.
-inline ShortDecimalRead read_short_decimal(const char* first, const char* last) {
-  constexpr auto digit_at = [](const char* p) { return static_cast<unsigned>(*p - '0'); };
+namespace detail {
+
+// Reads as read_short_decimal does. With kNearEnd false the caller has made
+// sure that [first, last) holds at least kFarFromEnd characters, more than are
+// ever read (the digits before and after the point, 8 in all, the point, a
+// ninth digit that refuses the number, and the character after), so no read
+// is checked against `last`.
+inline constexpr std::ptrdiff_t kFarFromEnd = 2 * kMaxShortDecimalDigits + 3;
+
+template <bool kNearEnd>
+ShortDecimalRead read_short_decimal(const char* first, const char* last) {
+  const auto more = [last](const char* p) { return !kNearEnd || p != last; };
+  const auto digit_at = [](const char* p) { return static_cast<unsigned>(*p - '0'); };
   std::uint32_t digits = 0;
   int count = 0;
   const char* p = first;
-  for (; p != last && digit_at(p) <= 9; ++p) {
+  for (; more(p) && digit_at(p) <= 9; ++p) {
     if (++count > kMaxShortDecimalDigits) {
       return {nullptr, {}};
     }
     digits = digits * 10 + digit_at(p);
   }
   int fraction_digits = 0;
-  if (p != last && *p == '.') {
-    for (++p; p != last && digit_at(p) <= 9; ++p) {
+  if (more(p) && *p == '.') {
+    for (++p; more(p) && digit_at(p) <= 9; ++p) {
       if (++count > kMaxShortDecimalDigits) {
         return {nullptr, {}};
       }
@@ -63,10 +71,21 @@ inline ShortDecimalRead read_short_decimal(const char* first, const char* last) 
       ++fraction_digits;
     }
   }
-  if (count == 0 || p == last) {
+  if (count == 0 || !more(p)) {
     return {nullptr, {}};
   }
   return {p, {digits, fraction_digits}};
+}
+
+}  // namespace detail
+
+// Reads the short decimal at the start of [first, last). `end` is the first
+// character that is not part of it, before `last`: the caller decides whether
+// the number may end there. Null `end` when the text there does not start with
+// a short decimal, or `last` comes first.
+inline ShortDecimalRead read_short_decimal(const char* first, const char* last) {
+  return last - first >= detail::kFarFromEnd ? detail::read_short_decimal<false>(first, last)
+                                             : detail::read_short_decimal<true>(first, last);
 }
 
 }  // namespace price
