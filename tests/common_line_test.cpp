@@ -64,8 +64,21 @@ INSTANTIATE_TEST_SUITE_P(
                       CommonLineCase{"2,.123456789\n", false}, CommonLineCase{"12,1\n", false},
                       CommonLineCase{" 2,1\n", false}, CommonLineCase{"+2,1\n", false},
                       CommonLineCase{"2 ,1\n", false}, CommonLineCase{"x,1\n", false},
-                      CommonLineCase{"2;1\n", false}, CommonLineCase{"\n", false}),
+                      CommonLineCase{"2;1\n", false}, CommonLineCase{"\n", false},
+                      CommonLineCase{":,1\n", false}),  // the character after '9'
+
     testing::NameFromText{});
+
+// A line cut short by the end of the text is not a common line, whatever lies
+// beyond the end: nothing there is read.
+TEST(CommonLineTest, ReadsNothingPastTheEndOfTheText) {
+  for (const std::string_view line : {"2,3.4\r\n", "4, 12345678\n", "1,.00000001\n"}) {
+    for (std::size_t size = 0; size < line.size(); ++size) {
+      EXPECT_EQ(read_common_line(line.data(), line.data() + size).next, nullptr)
+          << ::testing::PrintToString(std::string(line)) << " cut to " << size << " bytes";
+    }
+  }
+}
 
 }  // namespace
 }  // namespace price

@@ -278,6 +278,11 @@ TEST(FileTest, AnswersTheLinesThatStartInTheRange) {
     EXPECT_EQ(run.output, line_replies("2,2\n3," + std::string(40, '3') + "\n"));
     EXPECT_EQ(run.answered.lines_end, text.size() - 4);
   }
+  // A range beyond the end of a file that has shrunk: its lines, up to its end.
+  const FileRun shrunk = run_file(text, {0, text.size() + 40}, PipelineOptions{3, 8});
+  ASSERT_EQ(shrunk.answered.result.outcome, Outcome::answered);
+  EXPECT_EQ(shrunk.output, line_replies(text));
+  EXPECT_EQ(shrunk.answered.lines_end, text.size());
 }
 
 // A read that fails: every line read to its LF before the failure is
