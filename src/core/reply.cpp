@@ -36,23 +36,25 @@ char* write_reply_line(const Reply& reply, char* out) {
     out = std::copy(text.begin(), text.end(), out);
     return out;
   };
-  switch (reply.kind) {
-    case ReplyKind::area_error:
-      return put("Error in Area\n");
-    case ReplyKind::input_error:
-      return put("Error in Input\n");
-    case ReplyKind::quantity_error:
-      return put("Error in Quantity\n");
-    case ReplyKind::price:
-      break;
+  // Most replies are prices: they are told apart first.
+  if (reply.kind != ReplyKind::price) {
+    switch (reply.kind) {
+      case ReplyKind::area_error:
+        return put("Error in Area\n");
+      case ReplyKind::input_error:
+        return put("Error in Input\n");
+      case ReplyKind::quantity_error:
+        return put("Error in Quantity\n");
+      case ReplyKind::price:
+        break;
+    }
   }
   // Every price is a whole number or a half well below 2^31 in magnitude, so it
   // is written exactly, as "%.2f" writes it, from its count of halves.
   assert(std::fabs(reply.price) < 2147483648.0F);
-  const auto halves = static_cast<std::int64_t>(reply.price * 2.0F);
-  assert(static_cast<float>(halves) == reply.price * 2.0F);
-  auto whole =
-      static_cast<std::uint32_t>(static_cast<std::uint64_t>(halves < 0 ? -halves : halves) / 2);
+  const auto halves = static_cast<std::uint32_t>(std::fabs(reply.price) * 2.0F);
+  assert(static_cast<float>(halves) == std::fabs(reply.price) * 2.0F);
+  auto whole = halves / 2;
 
   put(kPricePrefix);
   if (std::signbit(reply.price)) {
