@@ -44,6 +44,9 @@ now() { date +%s%N; }
 run() { # name, output, command...
   run_name=$1 run_out=$2
   shift 2
+  # Each run writes a new file: truncating the last run's 140 MB would be
+  # counted in this one's time.
+  [ "$run_out" = /dev/null ] || rm -f "$run_out"
   start=$(now)
   "$@" <"$dir/requests" >"$run_out"
   echo "$run_name $(( $(now) - start ))" >>"$dir/times"
