@@ -1,7 +1,6 @@
 #include "file_pipeline.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +8,7 @@
 
 #include "answer.hpp"
 #include "line_answers.hpp"
+#include "line_ends.hpp"
 #include "long_line.hpp"
 #include "reply.hpp"
 #include "threads.hpp"
@@ -16,25 +16,6 @@
 
 namespace price::batch {
 namespace {
-
-// The position of the first LF in [from, to) of the bytes, or `to`.
-std::size_t find_lf(const char* bytes, std::size_t from, std::size_t to) {
-  const void* const lf = std::memchr(bytes + from, '\n', to - from);
-  return lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes) : to;
-}
-
-// Just after the last LF in [from, to) of the bytes, or `from`.
-std::size_t after_last_lf(const char* bytes, std::size_t from, std::size_t to) {
-  for (std::size_t end = to; end > from; --end) {
-    if (bytes[end - 1] == '\n') {
-      return end;
-    }
-  }
-  return from;
-}
-
-// How long a thread with answered replies spins for its turn to write them.
-constexpr int kSpinsForTurn = 20000;
 
 // A chunk of the file: its bytes, their replies, and what the thread that
 // writes them needs once they are answered.
@@ -125,9 +106,7 @@ class FilePipeline {
   Condition chunk_written_[WorkerPool::kMaxWorkers];
   // Under mutex_:
   std::uint64_t next_index_ = 0;  // the next chunk to take
-  // The next chunk to write; read without mutex_ by a thread that waits a
-  // moment for its turn.
-  std::atomic<std::uint64_t> turn_{0};
+  std::uint64_t turn_ = 0;        // the next chunk to write
   FileChunk* answered_[kRing] = {};
   bool writing_ = false;  // a thread is writing answered chunks
   bool sleeping_[WorkerPool::kMaxWorkers] = {};
@@ -145,7 +124,7 @@ FilePipeline::~FilePipeline() {
 
 bool FilePipeline::allocate(FileChunk& chunk) const {
   // Only the pages that a chunk's bytes and replies touch are made resident.
-  const std::size_t input_room = chunk_bytes_ + overlap_bytes_ + 1;
+  const std::size_t input_room = chunk_bytes_ + overlap_bytes_;
   const std::size_t reply_room = std::max(4 * chunk_bytes_, 2 * kMaxReplyLength);
   auto* const memory = static_cast<char*>(std::malloc(input_room + reply_room));
   if (memory == nullptr) {
@@ -199,7 +178,7 @@ bool FilePipeline::take(FileChunk& chunk) {
 }
 
 void FilePipeline::read(FileChunk& chunk, bool& file_ended, int& error) {
-  const std::size_t want = chunk.input_room - 1;
+  const std::size_t want = chunk.input_room;
   chunk.size = 0;
   while (chunk.size < want) {
     const ReadResult result =
@@ -265,14 +244,6 @@ void FilePipeline::answer(FileChunk& chunk) {
 }
 
 void FilePipeline::publish(FileChunk& chunk) {
-  // Replies are written fastest by the thread that answered them, from its
-  // own cache: a chunk whose turn is a moment away is waited for, a spin far
-  // shorter than a sleep and a wake-up.
-  for (int spin = 0; spin < kSpinsForTurn; ++spin) {
-    if (turn_.load(std::memory_order_relaxed) == chunk.index) {
-      break;
-    }
-  }
   const Lock lock(mutex_);
   chunk.waiting = true;
   answered_[chunk.index % kRing] = &chunk;
@@ -286,7 +257,7 @@ void FilePipeline::publish(FileChunk& chunk) {
 // With mutex_ held; unlocks it while it writes.
 void FilePipeline::write_answered() {
   while (!stopped_) {
-    const std::uint64_t turn = turn_.load(std::memory_order_relaxed);
+    const std::uint64_t turn = turn_;
     FileChunk* const chunk = answered_[turn % kRing];
     if (chunk == nullptr || chunk->index != turn) {
       break;
@@ -302,7 +273,7 @@ void FilePipeline::write_answered() {
       error_ = written.error;
     }
     chunk->waiting = false;
-    turn_.store(turn + 1, std::memory_order_relaxed);
+    turn_ = turn + 1;
     wake(chunk->owner);
   }
   if (stopped_) {
@@ -362,7 +333,7 @@ ChunkWritten FilePipeline::write(FileChunk& chunk) {
     next += result.size;
     return result.size;
   };
-  LongLineStream<decltype(read_more)> line(chunk.input, chunk.input_room - 1, line_size, read_more);
+  LongLineStream<decltype(read_more)> line(chunk.input, chunk.input_room, line_size, read_more);
   const Reply reply = answer_request(line);
   line.skip_rest();
   if (read_error != 0) {

@@ -7,22 +7,13 @@
 
 #include "answer.hpp"
 #include "chunk_sequence.hpp"
+#include "line_ends.hpp"
 #include "long_line.hpp"
 #include "reply.hpp"
 #include "worker_pool.hpp"
 
 namespace price::batch {
 namespace {
-
-// The end of the last whole line in the bytes, 0 if they hold no LF.
-std::size_t lines_end(const char* bytes, std::size_t size) {
-  for (std::size_t end = size; end > 0; --end) {
-    if (bytes[end - 1] == '\n') {
-      return end;
-    }
-  }
-  return 0;
-}
 
 // How long a read that would wait first waits for input with replies still
 // being answered: long enough for a writer that refills a pipe, too short to
@@ -127,7 +118,7 @@ void Pipeline::fill(Chunk& chunk) {
     std::memmove(chunk.input, carry_, carry_size_);  // the carry may lie in this chunk
   }
   std::size_t filled = carry_size_;
-  chunk.lines_end = lines_end(chunk.input, filled);
+  chunk.lines_end = after_last_lf(chunk.input, 0, filled);
   while (filled < chunk_bytes_) {
     // Lines that have come are answered before a read that would wait.
     if (chunk.lines_end > 0 && !source_.readable_within(kPatienceMilliseconds)) {
@@ -138,7 +129,7 @@ void Pipeline::fill(Chunk& chunk) {
     if (got == 0) {
       break;
     }
-    const std::size_t end = lines_end(chunk.input + filled, got);
+    const std::size_t end = after_last_lf(chunk.input + filled, 0, got);
     filled += got;
     if (end > 0) {
       chunk.lines_end = filled - got + end;
