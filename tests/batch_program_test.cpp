@@ -168,7 +168,7 @@ TEST(BatchProgramCommandLineTest, HelpVersionAndUnknownArguments) {
 
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--frobnicate"}, std::vector<std::string>{"-h"},
-        std::vector<std::string>{"requests.txt"},
+        std::vector<std::string>{"-T", "x"},
         std::vector<std::string>{"--help", "--version"}}) {
     RunOptions refused;
     refused.arguments = arguments;
