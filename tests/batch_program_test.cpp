@@ -168,8 +168,7 @@ TEST(BatchProgramCommandLineTest, HelpVersionAndUnknownArguments) {
 
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--frobnicate"}, std::vector<std::string>{"-h"},
-        std::vector<std::string>{"-T", "x"},
-        std::vector<std::string>{"--help", "--version"}}) {
+        std::vector<std::string>{"-T", "x"}, std::vector<std::string>{"--help", "--version"}}) {
     RunOptions refused;
     refused.arguments = arguments;
     const ProgramRun run = run_program(kProgram, "2,3.4\n", refused);
@@ -179,15 +178,22 @@ TEST(BatchProgramCommandLineTest, HelpVersionAndUnknownArguments) {
   }
 }
 
-// Nothing is lost silently.
-TEST(BatchProgramFailureTest, ClosedPipeIsReportedWithStatusOne) {
-  RunOptions options;
-  options.output = Output::closed_pipe;
-  const ProgramRun run = run_program(kProgram, "2,3.4\n", options);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.standard_error.rfind("price-batch: cannot write the replies: ", 0), 0U)
-      << run.standard_error;
-  EXPECT_EQ(run.exit_status, 1);
+// A reader that has had enough ends price-batch as it ends a filter: no
+// message, killed by SIGPIPE (status 141 as a shell tells it; the same status
+// on Windows, which has no such signal). The replies, the help and the
+// version alike.
+TEST(BatchProgramFailureTest, ClosedPipeEndsItQuietlyBySigpipe) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"--help"},
+        std::vector<std::string>{"--version"}, std::vector<std::string>{"-", "-"}}) {
+    RunOptions options;
+    options.output = Output::closed_pipe;
+    options.arguments = arguments;
+    const ProgramRun run = run_program(kProgram, "2,3.4\n", options);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.standard_error, "") << ::testing::PrintToString(arguments);
+    EXPECT_EQ(run.exit_status, 141) << ::testing::PrintToString(arguments);
+  }
 }
 
 #ifndef _WIN32
@@ -516,6 +522,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A file size limit on the output is a failed write like any other: no death
 // by SIGXFSZ.
+// `price-batch < requests | head -1`: the reader goes after one reply while
+// the replies are being written, by several threads from a file, by the main
+// thread from a pipe; price-batch ends quietly by SIGPIPE, even when it
+// starts with SIGPIPE ignored.
+TEST(BatchProgramFailureTest, ReaderThatLeavesEndsItQuietlyBySigpipe) {
+  const std::string path = ::testing::TempDir() + "price_batch_head_" + std::to_string(::getpid());
+  {
+    std::ofstream file(path, std::ios::binary);
+    for (int i = 0; i < 400'000; ++i) {
+      file << "2,3.4\n4,17.25\n";
+    }
+  }
+  for (const char* const trap : {"", "trap '' PIPE;"}) {
+    for (const char* const command :
+         {R"sh("$1" < "$2")sh", R"sh(cat "$2" 2>/dev/null | "$1")sh", R"sh("$1" -T 3 "$2")sh"}) {
+      const std::string line = std::string(trap) + "{ " + command + "; echo $? >&2; } | head -n 1";
+      const ProgramRun run = testing::run_shell_command(line, {kProgram, path}, "");
+      ASSERT_TRUE(run.finished) << line;
+      EXPECT_EQ(run.standard_output, "Price: 30.00\n") << line;
+      EXPECT_EQ(run.standard_error, "141\n") << line;
+    }
+  }
+  std::remove(path.c_str());
+}
+
 TEST(BatchProgramFailureTest, FileSizeLimitIsReportedWithStatusOne) {
   RunOptions options;
   options.limits.file_size_bytes = 1024;

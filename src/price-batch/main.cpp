@@ -25,6 +25,7 @@ using price::batch::PipelineResult;
 int write_text(std::string_view text) {
   price::StandardOutput output;
   if (const int error = price::write_all(output, text); error != 0) {
+    price::end_if_reader_gone(error);
     price::report_error("price-batch", "cannot write to standard output", error);
     return 1;
   }
@@ -91,6 +92,7 @@ int report_failure(const PipelineResult& result, std::string_view what) {
       price::report_error("price-batch", what, result.error);
       return 1;
     case Outcome::write_failed:
+      price::end_if_reader_gone(result.error);
       price::report_error("price-batch", "cannot write the replies", result.error);
       return 1;
     case Outcome::no_memory:
