@@ -164,7 +164,14 @@ TEST(BatchProgramCommandLineTest, HelpVersionAndUnknownArguments) {
   version.arguments = {"--version"};
   const ProgramRun version_run = run_program(kProgram, "", version);
   EXPECT_EQ(version_run.exit_status, 0);
-  EXPECT_EQ(version_run.standard_output, as_written("price-batch " PRICE_VERSION "\n"));
+  // The GNU form: name and version, then a copyright line and the licence.
+  EXPECT_EQ(version_run.standard_output,
+            as_written("price-batch (price) " PRICE_VERSION "\n"
+                       "Copyright (C) 2026 The price developers\n"
+                       "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                       "This is free software: you are free to change and redistribute it.\n"
+                       "There is NO WARRANTY, to the extent permitted by law.\n"));
+  EXPECT_EQ(version_run.standard_error, "");
 
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--frobnicate"}, std::vector<std::string>{"-h"},

@@ -17,6 +17,15 @@
 
 namespace {
 
+// As GNU programs give theirs: name and version, copyright, licence.
+constexpr std::string_view kVersion =
+    "price-batch (price) " PRICE_VERSION
+    "\n"
+    "Copyright (C) 2026 The price developers\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 using price::batch::Outcome;
 using price::batch::PipelineOptions;
 using price::batch::PipelineResult;
@@ -135,7 +144,7 @@ int main(int argc, char** argv) {
     case Action::help:
       return write_text(price::batch::kHelp);
     case Action::version:
-      return write_text("price-batch " PRICE_VERSION "\n");
+      return write_text(kVersion);
     case Action::refuse:
       return refuse(command);
     case Action::price_lines:
