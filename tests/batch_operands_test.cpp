@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -201,6 +202,24 @@ TEST(BatchOperandsTest, QuestionMarkIsHelp) {
     EXPECT_EQ(run.standard_output, help.standard_output) << argument;
     EXPECT_EQ(run.standard_error, "") << argument;
   }
+}
+
+// The sample file that the README answers first holds every kind of reply,
+// and lines that end in CR LF, and gets the replies the rule gives.
+TEST(BatchOperandsTest, SampleRequestsShowEveryKindOfReply) {
+  std::ifstream file(PRICE_SAMPLE_REQUESTS, std::ios::binary);
+  ASSERT_TRUE(file) << PRICE_SAMPLE_REQUESTS;
+  const std::string requests{std::istreambuf_iterator<char>(file), {}};
+  EXPECT_NE(requests.find("\r\n"), std::string::npos);
+  const std::string expected = testing::line_replies(requests);
+  for (const char* const kind :
+       {"Price: ", "Error in Area\n", "Error in Input\n", "Error in Quantity\n"}) {
+    EXPECT_NE(expected.find(kind), std::string::npos) << kind;
+  }
+  const ProgramRun run = run_with({PRICE_SAMPLE_REQUESTS}, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_output, as_written(expected));
+  EXPECT_EQ(run.exit_status, 0);
 }
 
 #ifdef __linux__

@@ -529,6 +529,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A file size limit on the output is a failed write like any other: no death
 // by SIGXFSZ.
+// A CSV file with more columns, priced as the README shows: cut takes the
+// area code and the quantity, paste puts each reply at the end of its row,
+// and the header line is kept apart.
+TEST(BatchProgramPipeTest, CsvWithMoreColumnsIsPricedWithCutAndPaste) {
+  const std::string folder = ::testing::TempDir() + "price_batch_csv_" + std::to_string(::getpid());
+  const ProgramRun run = testing::run_shell_command(
+      R"sh(mkdir "$2" && cd "$2" &&
+printf 'order,area,quantity\nA-1,2,3.4\nA-2,7,1\nA-3,3,2\n' > orders.csv &&
+tail -n +2 orders.csv > orders.body &&
+{ echo "$(head -n 1 orders.csv),reply"; cut -d, -f2,3 orders.body | "$1" | paste -d, orders.body -; } > priced.csv &&
+cat priced.csv && tail -n +2 orders.csv | cut -d, -f2,3 | "$1" | paste -d, orders.body -; status=$?;
+cd / && rm -r "$2"; exit $status)sh",
+      {kProgram, folder}, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_output,
+            "order,area,quantity,reply\n"
+            "A-1,2,3.4,Price: 30.00\n"
+            "A-2,7,1,Error in Area\n"
+            "A-3,3,2,Price: 21.50\n"
+            "A-1,2,3.4,Price: 30.00\n"
+            "A-2,7,1,Error in Area\n"
+            "A-3,3,2,Price: 21.50\n");
+  EXPECT_EQ(run.standard_error, "");
+  EXPECT_EQ(run.exit_status, 0);
+}
+
 // `price-batch < requests | head -1`: the reader goes after one reply while
 // the replies are being written, by several threads from a file, by the main
 // thread from a pipe; price-batch ends quietly by SIGPIPE, even when it
