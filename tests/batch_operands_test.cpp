@@ -9,6 +9,7 @@
 #endif
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -227,6 +228,9 @@ TEST(BatchOperandsTest, SampleRequestsShowEveryKindOfReply) {
 // option, bulk input starts more where there are more cores. The program is
 // watched while its input pipe stays open after a flood of lines.
 TEST(BatchOperandsTest, OneThreadStartsNoOther) {
+  if (std::getenv("PRICE_UNDER_SANITIZER") != nullptr) {
+    GTEST_SKIP() << "a sanitizer's runtime starts threads of its own";
+  }
   const std::string lines = many_lines();
   const TemporaryFile file("one_thread", lines);
   const std::string count_threads =
