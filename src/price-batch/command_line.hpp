@@ -79,7 +79,7 @@ inline constexpr std::string_view kHelp =
     "Exit status: 0 once every line is answered, 1 if a file could not be read\n"
     "or a reply could not be written, 2 for a bad command line. When the reader\n"
     "of the replies has gone (price-batch < requests | head -1) it ends quietly,\n"
-    "as a filter does: killed by SIGPIPE.\n"
+    "as a filter does: killed by SIGPIPE (status 141; on Windows, exit status 141).\n"
     "\n"
     "price itself reads one request from standard input, not from its command\n"
     "line, and writes no prompt: at a terminal it waits for a line such as 2,3.4\n"
