@@ -1,0 +1,52 @@
+# The library's Debian packages, beside the programs' one: libprice1, the
+# shared library alone, and libprice-dev, what a program that uses it is built
+# with (headers, the static library, the CMake package and the pkg-config
+# file). Each carries the copyright file and the changelog, installed by the
+# package alone (components of their own, left out of `cmake --install`).
+foreach(package libprice1 libprice-dev)
+  if(package STREQUAL libprice1)
+    set(component library_deb)
+  else()
+    set(component development_deb)
+  endif()
+  install(FILES packaging/copyright ${price_packaged}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
+          COMPONENT ${component} EXCLUDE_FROM_ALL)
+endforeach()
+list(APPEND CPACK_COMPONENTS_ALL library library_deb development development_deb)
+set(CPACK_COMPONENT_LIBRARY_GROUP runtime)
+set(CPACK_COMPONENT_LIBRARY_DEB_GROUP runtime)
+set(CPACK_COMPONENT_DEVELOPMENT_GROUP development)
+set(CPACK_COMPONENT_DEVELOPMENT_DEB_GROUP development)
+
+set(price_library_summary "price rule as a C library: a request in, the reply line out")
+set(price_library_body
+    " libprice computes what the price program replies to a request, in the\n"
+    " calling program's own memory: price_reply() writes the reply line to the\n"
+    " bytes of a request, and price_of() prices an area code and a quantity\n"
+    " already read. It allocates nothing, keeps no state and may be called from\n"
+    " any thread.")
+string(CONCAT price_library_body ${price_library_body})
+
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libprice${PROJECT_VERSION_MAJOR})
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "${price_library_summary}\n${price_library_body}\n .\n This package holds the shared library.")
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# The symbols it exports, each since this version.
+set(price_symbols ${PROJECT_BINARY_DIR}/packaging/symbols)
+file(WRITE ${price_symbols}
+     "libprice.so.${PROJECT_VERSION_MAJOR} libprice${PROJECT_VERSION_MAJOR} #MINVER#\n"
+     "* Build-Depends-Package: libprice-dev\n")
+foreach(symbol price_of price_reply price_version)
+  file(APPEND ${price_symbols} " ${symbol}@Base ${PROJECT_VERSION}\n")
+endforeach()
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${price_symbols})
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libprice-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
+    "libprice${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "${price_library_summary} (development files)\n${price_library_body}\n .\n This package holds the headers, the static library, the CMake package\n and the pkg-config file.")
