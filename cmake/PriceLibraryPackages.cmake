@@ -19,19 +19,26 @@ set(CPACK_COMPONENT_LIBRARY_DEB_GROUP runtime)
 set(CPACK_COMPONENT_DEVELOPMENT_GROUP development)
 set(CPACK_COMPONENT_DEVELOPMENT_DEB_GROUP development)
 
-set(price_library_summary "price rule as a C library: a request in, the reply line out")
-set(price_library_body
-    " libprice computes what the price program replies to a request, in the\n"
-    " calling program's own memory: price_reply() writes the reply line to the\n"
-    " bytes of a request, and price_of() prices an area code and a quantity\n"
-    " already read. It allocates nothing, keeps no state and may be called from\n"
-    " any thread.")
-string(CONCAT price_library_body ${price_library_body})
+# Each package's description starts with a summary of its own. CPack would
+# put the shared summary before each, unless that is its default: the
+# programs' package gets it as its own first line instead.
+set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}")
+file(READ ${CPACK_PACKAGE_DESCRIPTION_FILE} price_programs_description)
+string(APPEND CPACK_DEBIAN_PROGRAMS_DESCRIPTION "\n${price_programs_description}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
+set(price_library_summary "price rule as a C library: a request in, its reply line out")
+string(CONCAT price_library_body
+  "libprice computes what the price program replies to a request, in the\n"
+  "calling program's own memory: price_reply() writes the reply line to the\n"
+  "bytes of a request, and price_of() prices an area code and a quantity\n"
+  "already read. It allocates nothing, keeps no state and may be called from\n"
+  "any thread.\n\n")
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libprice${PROJECT_VERSION_MAJOR})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "${price_library_summary}\n${price_library_body}\n .\n This package holds the shared library.")
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
+    "${price_library_summary}\n${price_library_body}This package holds the shared library.")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 # The symbols it exports, each since this version.
@@ -42,11 +49,16 @@ file(WRITE ${price_symbols}
 foreach(symbol price_of price_reply price_version)
   file(APPEND ${price_symbols} " ${symbol}@Base ${PROJECT_VERSION}\n")
 endforeach()
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${price_symbols})
+# ldconfig runs on dpkg's trigger, once for all packages installed together.
+set(price_triggers ${PROJECT_BINARY_DIR}/packaging/triggers)
+file(WRITE ${price_triggers} "activate-noawait ldconfig\n")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${price_symbols} ${price_triggers}
+    ${PROJECT_BINARY_DIR}/packaging/no/postinst ${PROJECT_BINARY_DIR}/packaging/no/postrm)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libprice-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
     "libprice${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION})")
-set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "${price_library_summary} (development files)\n${price_library_body}\n .\n This package holds the headers, the static library, the CMake package\n and the pkg-config file.")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+    "${price_library_summary} (development files)\n${price_library_body}This package holds the headers, the static library, the CMake package and\nthe pkg-config file.")
