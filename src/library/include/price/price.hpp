@@ -18,7 +18,7 @@ class ReplyLine {
   [[nodiscard]] std::string_view text() const noexcept { return {text_, length_}; }
 
  private:
-  char text_[PRICE_REPLY_MAX];
+  char text_[PRICE_REPLY_MAX] = {};
   std::size_t length_;
 };
 
