@@ -41,7 +41,8 @@ set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
     "${price_library_summary}\n${price_library_body}This package holds the shared library.")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-# The symbols it exports, each since this version.
+# The symbols it exports (the names of price.h; the CI checks that the library
+# exports no others), each since this version.
 set(price_symbols ${PROJECT_BINARY_DIR}/packaging/symbols)
 file(WRITE ${price_symbols}
      "libprice.so.${PROJECT_VERSION_MAJOR} libprice${PROJECT_VERSION_MAJOR} #MINVER#\n"
@@ -50,6 +51,10 @@ foreach(symbol price_of price_reply price_version)
   file(APPEND ${price_symbols} " ${symbol}@Base ${PROJECT_VERSION}\n")
 endforeach()
 # ldconfig runs on dpkg's trigger, once for all packages installed together.
+# CPack would also write a postinst and a postrm that call it (lintian:
+# maintscript-calls-ldconfig), unless the control files include scripts of
+# those names: two that do not exist stand for them, so the package has none
+# (CPack warns that it cannot add them).
 set(price_triggers ${PROJECT_BINARY_DIR}/packaging/triggers)
 file(WRITE ${price_triggers} "activate-noawait ldconfig\n")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${price_symbols} ${price_triggers}

@@ -40,7 +40,8 @@ PRICE_API size_t price_reply(const char *request, size_t length, char *reply);
  * left as it was with either error. Defined for every area code and every float. */
 PRICE_API enum price_status price_of(int32_t area, float quantity, float *price);
 
-/* The library's version, "1.0.0": a string that lives as long as the library. */
+/* The library's version, "MAJOR.MINOR.PATCH" ("1.0.0"): a string that lives as
+ * long as the library. */
 PRICE_API const char *price_version(void);
 
 #ifdef __cplusplus
