@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# libprice as another program uses it: the default build installed into a new
+# prefix; its shared library checked for its soname and for exporting the
+# price_ names alone; a C program outside the build (tests/consumer) built
+# against the installed tree with CMake's find_package, shared and static, and
+# with pkg-config, each pricing a table of requests with the replies of price
+# itself (and, when given, a file of request lines with price-batch's replies
+# to them); and the README's C and Python examples, taken from README.md (the
+# fenced block after each `<!-- library-example: NAME -->` line), run with
+# their output compared to the block marked NAME-output.
+#
+# Usage: .ci/library_consumer.sh BUILD_DIR [LINES REPLIES]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$1
+
+work=$(mktemp -d)
+trap 'rm -rf -- "$work"' EXIT
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+library=$prefix/lib/libprice.so.1
+
+soname=$(readelf -d "$library" | sed -n 's/.*Library soname: \[\(.*\)\]$/\1/p')
+echo "$library: soname $soname"
+[[ $soname == libprice.so.1 ]]
+exported=$(nm -D --defined-only "$library" | awk '{ print $3 }')
+echo "exported:" $exported
+if grep -v '^price_' <<<"$exported"; then
+  echo "libprice.so.1 exports names beyond price_" >&2
+  exit 1
+fi
+
+# price's reply to each request of the table, as its whole input.
+requests=tests/consumer/requests.txt
+while IFS= read -r request; do
+  printf '%s\n' "$request" | "$build/price"
+done <"$requests" >"$work/expected"
+
+export LD_LIBRARY_PATH=$prefix/lib
+check() {  # NAME PROGRAM: the program's replies to the table are price's
+  "$2" <"$requests" | cmp - "$work/expected"
+  echo "$1: $(wc -l <"$work/expected") replies as price's"
+  if (($# == 4)); then
+    "$2" <"$3" | cmp - "$4"
+    echo "$1: $(wc -l <"$4") replies as price-batch's"
+  fi
+}
+
+cmake -S tests/consumer -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" >/dev/null
+cmake --build "$work/cmake" >/dev/null
+check "find_package, price::price" "$work/cmake/price_table" "${@:2}"
+check "find_package, price::price_static" "$work/cmake/price_table_static"
+
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+# shellcheck disable=SC2046  # the flags are words
+cc -std=c11 -Wall -Wextra -Werror -o "$work/pkg_config_table" tests/consumer/price_table.c \
+  $(pkg-config --cflags --libs price)
+check "pkg-config --cflags --libs price" "$work/pkg_config_table"
+
+# The README's examples, as written.
+readme_block() {
+  awk -v marker="<!-- library-example: $1 -->" '
+    $0 == marker { marked = 1; found = 1; next }
+    marked && !inside && /^```/ { inside = 1; next }
+    inside && /^```/ { exit }
+    inside { print }
+    END { if (!found) { print "README.md: no block marked " marker >"/dev/stderr"; exit 1 } }
+  ' README.md
+}
+readme_block c >"$work/readme.c"
+# shellcheck disable=SC2046
+cc -std=c11 -Wall -Wextra -Werror -o "$work/readme_c" "$work/readme.c" $(pkg-config --cflags --libs price)
+"$work/readme_c" | cmp - <(readme_block c-output)
+echo "README's C example: its output as shown"
+readme_block python >"$work/readme.py"
+python3 "$work/readme.py" | cmp - <(readme_block python-output)
+echo "README's Python example: its output as shown"

@@ -1,0 +1,59 @@
+// The C interface: the programs' own reader, rule and reply writer over the
+// caller's bytes and buffer.
+#include <price/price.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "answer.hpp"
+#include "pricing.hpp"
+#include "reply.hpp"
+
+namespace {
+
+// The request as the reader's character stream: all of it in one block, as if
+// standard input held these bytes and nothing more.
+class WholeRequest {
+ public:
+  explicit WholeRequest(std::string_view request) : rest_(request) {}
+  std::string_view refill() {
+    const std::string_view given = rest_;
+    rest_ = std::string_view();
+    return given;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
+static_assert(PRICE_REPLY_MAX >= price::kMaxReplyLength, "a reply line must fit PRICE_REPLY_MAX");
+
+}  // namespace
+
+extern "C" {
+
+std::size_t price_reply(const char* request, std::size_t length, char* reply) {
+  WholeRequest stream(length == 0 ? std::string_view() : std::string_view(request, length));
+  const char* const end = price::write_reply_line(price::answer_request(stream), reply);
+  return static_cast<std::size_t>(end - reply);
+}
+
+price_status price_of(std::int32_t area, float quantity, float* price) {
+  const price::Reply reply = price::price_request(area, quantity);
+  switch (reply.kind) {
+    case price::ReplyKind::price:
+      *price = reply.price;
+      return PRICE_OK;
+    case price::ReplyKind::area_error:
+      return PRICE_AREA_ERROR;
+    case price::ReplyKind::input_error:  // never from values already read
+    case price::ReplyKind::quantity_error:
+      break;
+  }
+  return PRICE_QUANTITY_ERROR;
+}
+
+const char* price_version() { return PRICE_VERSION_TEXT; }
+
+}  // extern "C"
