@@ -392,6 +392,54 @@ TEST_P(BatchArrivalTest, AnswersGeneratedLines) {
   expect_replies(generated_lines(3003, 3000, 0), GetParam().options);
 }
 
+// Text in UTF-16 after its byte order mark, each byte a character.
+std::string utf16_text(std::string_view bytes, bool little_endian) {
+  std::string text = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+  for (const char c : bytes) {
+    text += little_endian ? std::string{c, '\0'} : std::string{'\0', c};
+  }
+  return text;
+}
+
+// Requests as Windows tools write them: after a UTF-8 byte order mark
+// (Notepad), or in UTF-16 after its mark (PowerShell 5.1's `>`), little- or
+// big-endian. Each gets the replies of the same requests in plain bytes, from
+// a file (read at offsets, past the mark) and through pipes; in UTF-16 a
+// character beyond 127 refuses its line, even after a whole request.
+TEST_P(BatchArrivalTest, MarkedTextGetsTheRepliesOfThePlainBytes) {
+  const std::string plain =
+      short_lines(2025, 15'000) + std::string(70'000, ' ') + "4,17.25\n" + short_lines(7, 100);
+  const std::string expected = testing::line_replies(plain);
+  const std::string refused_utf16_le = std::string(
+      "2\0,\0"
+      "3\0.\0"
+      "4\0\xE9\0\n\0",
+      14);
+  const std::string refused_utf16_be = std::string(
+      "\0"
+      "2\0,\0"
+      "3\0.\0"
+      "4\0\xE9\0\n",
+      14);
+  const struct {
+    const char* name;
+    std::string input;
+    std::string replies;
+  } encodings[] = {
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + plain, expected},
+      {"UTF-16LE", utf16_text(plain, true) + refused_utf16_le, expected + "Error in Input\n"},
+      {"UTF-16BE", utf16_text(plain, false) + refused_utf16_be, expected + "Error in Input\n"},
+  };
+  for (const auto& encoding : encodings) {
+    SCOPED_TRACE(encoding.name);
+    const ProgramRun run = run_program(kProgram, encoding.input, GetParam().options);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.standard_error, "");
+    EXPECT_TRUE(same_replies(run.standard_output, encoding.replies));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Arrivals, BatchArrivalTest, ::testing::ValuesIn(arrivals()), CaseName());
 
 // Many generated lines with long ones among them (about one line in 4,000,
