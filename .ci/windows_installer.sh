@@ -81,7 +81,8 @@ uninstall "$msi"
 removed
 
 # An older version of the same package, then this one over it: one entry, this
-# version's, and removing it removes all.
+# version's; the older one then refuses to install; removing this one removes
+# all.
 cmake -DSOURCE_DIR="$source_dir" -DSTAGE="$stage" -DVERSION=0.9.0 -DOUTPUT="$older/price-0.9.0-win64.msi" \
   -DWIXL="$(command -v wixl)" -DMSIBUILD="$(command -v msibuild)" -DMSIINFO="$(command -v msiinfo)" \
   -P "$source_dir/cmake/BuildMsi.cmake" >/dev/null
@@ -90,6 +91,11 @@ install "$older/price-0.9.0-win64.msi"
 install "$msi"
 [[ $(entries) == "$version" ]] || fail "installed programs after the upgrade: $(entries | tr '\n' ' ')"
 [[ $(system_path | grep -o 'price' | wc -l) == 1 ]] || fail "PATH after the upgrade: $(system_path)"
+# The older one does not go over the newer.
+if (cd "$older" && "$wine" msiexec /i price-0.9.0-win64.msi /qn </dev/null); then
+  fail "the older version installed over the newer"
+fi
+[[ $(entries) == "$version" ]] || fail "installed programs after a downgrade: $(entries | tr '\n' ' ')"
 uninstall "$msi"
 removed
-echo "installer: installed over 0.9.0, found on PATH, removed without a trace"
+echo "installer: installed, found on PATH, removed without a trace; replaced 0.9.0, refused it after"
