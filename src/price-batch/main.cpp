@@ -61,10 +61,9 @@ int main(int argc, char** argv) {
   if (file) {
     const price::batch::ByteOrderMark mark =
         price::batch::file_byte_order_mark(input, file->offset);
-    if (mark.size > 0) {
-      file->offset += mark.size;
-      input.seek_to(file->offset);
-    }
+    // Set again even with no mark: on Windows a read at an offset moves it.
+    file->offset += mark.size;
+    input.seek_to(file->offset);
     text.emplace(input, mark.encoding);
     if (price::batch::is_utf16(mark.encoding)) {
       file.reset();
