@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "line_pipeline.hpp"
 #include "line_reference.hpp"
@@ -27,26 +28,26 @@ using testing::ScriptedSource;
 
 struct MarkCase {
   std::string_view first;  // an input's first bytes, or all of it
-  TextEncoding encoding;
   std::size_t size;
+  TextEncoding encoding;
   bool may_become_mark;  // had the input not ended there
 };
 
 TEST(ByteOrderMarkTest, FirstBytesTellTheMark) {
   const MarkCase cases[] = {
-      {"", TextEncoding::bytes, 0, false},
-      {"2,3", TextEncoding::bytes, 0, false},
-      {"\xEF\xBB\xBF", TextEncoding::utf8, 3, false},
-      {"\xEF\xBB", TextEncoding::bytes, 0, true},
-      {"\xEF", TextEncoding::bytes, 0, true},
-      {"\xEF\xBB\x32", TextEncoding::bytes, 0, false},
-      {"\xFF\xFE\x32", TextEncoding::utf16_little_endian, 2, false},
-      {"\xFF\xFE", TextEncoding::utf16_little_endian, 2, false},
-      {"\xFF", TextEncoding::bytes, 0, true},
-      {"\xFE\xFF\x00", TextEncoding::utf16_big_endian, 2, false},
-      {"\xFE", TextEncoding::bytes, 0, true},
-      {"\xFF\xFF\xFE", TextEncoding::bytes, 0, false},
-      {" \xEF\xBB", TextEncoding::bytes, 0, false},
+      {"", 0, TextEncoding::bytes, false},
+      {"2,3", 0, TextEncoding::bytes, false},
+      {"\xEF\xBB\xBF", 3, TextEncoding::utf8, false},
+      {"\xEF\xBB", 0, TextEncoding::bytes, true},
+      {"\xEF", 0, TextEncoding::bytes, true},
+      {"\xEF\xBB\x32", 0, TextEncoding::bytes, false},
+      {"\xFF\xFE\x32", 2, TextEncoding::utf16_little_endian, false},
+      {"\xFF\xFE", 2, TextEncoding::utf16_little_endian, false},
+      {"\xFF", 0, TextEncoding::bytes, true},
+      {"\xFE\xFF\x00", 2, TextEncoding::utf16_big_endian, false},
+      {"\xFE", 0, TextEncoding::bytes, true},
+      {"\xFF\xFF\xFE", 0, TextEncoding::bytes, false},
+      {" \xEF\xBB", 0, TextEncoding::bytes, false},
   };
   for (const MarkCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.first)));
@@ -239,15 +240,19 @@ std::string replies_through_pipeline(std::string_view input, ByteOrder order, co
   return sink.taken();
 }
 
-const ReadPlan kReadPlans[] = {
-    ReadPlan{1, true},
-    ReadPlan{3, true},
-    ReadPlan{97, false, 0, 0, 0, SIZE_MAX, 3},
-    ReadPlan{300, false, 0, 7, 0, SIZE_MAX, 11},
-    ReadPlan{200, false, 0, 0, 3, SIZE_MAX, 13},
-    ReadPlan{200, false, 0, 0, 3, SIZE_MAX, 29, true},
-    ReadPlan{1 << 20, true},
-};
+// Reads of one byte, of three (half a character and more), of random sizes,
+// with pauses, with would-block results foreseen and not, and whole reads.
+std::vector<ReadPlan> read_plans() {
+  return {
+      ReadPlan{1, true},
+      ReadPlan{3, true},
+      ReadPlan{97, false, 0, 0, 0, SIZE_MAX, 3},
+      ReadPlan{300, false, 0, 7, 0, SIZE_MAX, 11},
+      ReadPlan{200, false, 0, 0, 3, SIZE_MAX, 13},
+      ReadPlan{200, false, 0, 0, 3, SIZE_MAX, 29, true},
+      ReadPlan{1 << 20, true},
+  };
+}
 
 TEST(Utf16LinesTest, RepliesAreThoseOfTheSameTextInBytes) {
   const std::u16string text = generated_text(20261225, 800);
@@ -256,7 +261,7 @@ TEST(Utf16LinesTest, RepliesAreThoseOfTheSameTextInBytes) {
     const std::string input = utf16(text, order);
     for (const Shape shape : {Shape{1, 64, 16}, Shape{2, 61, 100}, Shape{4, 256, 1},
                               Shape{16, 4096, 333}, Shape{3, 65536, Utf16Lines::kHeldBytes}}) {
-      for (const ReadPlan& plan : kReadPlans) {
+      for (const ReadPlan& plan : read_plans()) {
         PipelineResult result{};
         const std::string replies = replies_through_pipeline(input, order, plan, shape, result);
         EXPECT_EQ(result.outcome, Outcome::answered);
