@@ -61,6 +61,15 @@ std::string describe(std::string_view input) {
   return text;
 }
 
+// Text in UTF-16 after its byte order mark, each byte a character.
+std::string utf16_text(std::string_view bytes, bool little_endian) {
+  std::string text = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+  for (const char c : bytes) {
+    text += little_endian ? std::string{c, '\0'} : std::string{'\0', c};
+  }
+  return text;
+}
+
 class BatchProgramTest : public ::testing::TestWithParam<BatchCase> {};
 
 TEST_P(BatchProgramTest, RepliesLineByLine) {
@@ -252,6 +261,28 @@ TEST(BatchProgramMemoryTest, LongLinesAndManyLinesTakeTheMemoryOfAFew) {
   }
 }
 
+// UTF-16 lines of 32 MB and 16 MB, one with a character beyond 127 at its
+// end, after a whole request: their replies, in the memory of a few lines.
+TEST(BatchProgramMemoryTest, LongUtf16LinesTakeTheMemoryOfAFew) {
+  const ProgramRun short_run = run_program(kProgram, utf16_text("2,3.4\n0,1\n", true));
+  ASSERT_TRUE(short_run.finished);
+  const std::string start = utf16_text("0,1\n2,3.", true);
+  const std::string four("4\0", 2);
+  const std::string request_then_blank =
+      utf16_text("\n2,3.4", true).substr(2) + std::string(" \0", 2);
+  const std::string blank(" \0", 2);
+  const std::string refused("\xE9\0\n\0", 4);
+  const ProgramRun run = run_program(
+      kProgram, {{start}, {four, 16'000'000}, {request_then_blank}, {blank, 8'000'000}, {refused}});
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.standard_output, as_written("Price: 10.00\nPrice: 30.00\nError in Input\n"));
+  constexpr std::int64_t kMarginKib = std::int64_t{12} * 1024;
+  if (run.peak_memory_kib != 0 && short_run.peak_memory_kib != 0) {
+    EXPECT_LT(run.peak_memory_kib, short_run.peak_memory_kib + kMarginKib);
+  }
+}
+
 // An argument after an option is refused, and named.
 TEST(BatchProgramCommandLineTest, ArgumentAfterAnOptionIsRefusedByName) {
   for (const char* const option : {"--version", "--help"}) {
@@ -403,6 +434,45 @@ TEST_P(BatchArrivalTest, AnswersLongShortAndLongLines) {
 
 TEST_P(BatchArrivalTest, AnswersGeneratedLines) {
   expect_replies(generated_lines(3003, 3000, 0), GetParam().options);
+}
+
+// Requests as Windows tools write them: after a UTF-8 byte order mark
+// (Notepad), or in UTF-16 after its mark (PowerShell 5.1's `>`), little- or
+// big-endian. Each gets the replies of the same requests in plain bytes, from
+// a file (read at offsets, past the mark) and through pipes; in UTF-16 a
+// character beyond 127 refuses its line, even after a whole request.
+TEST_P(BatchArrivalTest, MarkedTextGetsTheRepliesOfThePlainBytes) {
+  const std::string plain =
+      short_lines(2025, 15'000) + std::string(70'000, ' ') + "4,17.25\n" + short_lines(7, 100);
+  const std::string expected = testing::line_replies(plain);
+  const std::string refused_utf16_le = std::string(
+      "2\0,\0"
+      "3\0.\0"
+      "4\0\xE9\0\n\0",
+      14);
+  const std::string refused_utf16_be = std::string(
+      "\0"
+      "2\0,\0"
+      "3\0.\0"
+      "4\0\xE9\0\n",
+      14);
+  const struct {
+    const char* name;
+    std::string input;
+    std::string replies;
+  } encodings[] = {
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + plain, expected},
+      {"UTF-16LE", utf16_text(plain, true) + refused_utf16_le, expected + "Error in Input\n"},
+      {"UTF-16BE", utf16_text(plain, false) + refused_utf16_be, expected + "Error in Input\n"},
+  };
+  for (const auto& encoding : encodings) {
+    SCOPED_TRACE(encoding.name);
+    const ProgramRun run = run_program(kProgram, encoding.input, GetParam().options);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.standard_error, "");
+    EXPECT_TRUE(same_replies(run.standard_output, encoding.replies));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Arrivals, BatchArrivalTest, ::testing::ValuesIn(arrivals()), CaseName());

@@ -60,6 +60,17 @@ inline std::vector<RequestCase> error_cases() {
           RequestCase{"inf", "2,inf", "Error in Input"},
           RequestCase{"minus_infinity", "2,-INFINITY", "Error in Input"},
           RequestCase{"nan", "2,nan", "Error in Input"},
+          // A byte order mark is not white space: price reads the request as it is.
+          RequestCase{"utf8_byte_order_mark",
+                      "\xEF\xBB\xBF"
+                      "2,3.4",
+                      "Error in Input"},
+          RequestCase{"utf16_byte_order_mark",
+                      std::string("\xFF\xFE"
+                                  "2\0,\0"
+                                  "3\0",
+                                  8),
+                      "Error in Input"},
           // Too large for single precision, or a hundredfold product beyond 32 bits.
           RequestCase{"beyond_single_precision", "1,1e50", "Error in Quantity"},
           RequestCase{"beyond_32_bits", "2,2147483647", "Error in Quantity"},

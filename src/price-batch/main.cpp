@@ -9,6 +9,7 @@
 #include "line_pipeline.hpp"
 #include "operand_input.hpp"
 #include "standard_streams.hpp"
+#include "text_source.hpp"
 #include "usable_cores.hpp"
 
 #ifndef PRICE_VERSION
@@ -75,7 +76,23 @@ PipelineResult answer_standard_input(const PipelineOptions& options) {
   PipelineResult result{Outcome::answered, 0};
   // A regular file of many chunks is read at offsets by every thread at once;
   // the sequential pipeline then takes whatever follows (more, if the file grew).
-  const std::optional<price::FileSpan> file = input.file_span();
+  std::optional<price::FileSpan> file = input.file_span();
+  // A byte order mark: a file's requests start after it, and UTF-16 is decoded
+  // as it streams; any other input starts with its first byte as read.
+  std::optional<price::batch::TextSource> text;
+  if (file) {
+    const price::batch::ByteOrderMark mark =
+        price::batch::file_byte_order_mark(input, file->offset);
+    // Set again even with no mark: on Windows a read at an offset moves it.
+    file->offset += mark.size;
+    input.seek_to(file->offset);
+    text.emplace(input, mark.encoding);
+    if (price::batch::is_utf16(mark.encoding)) {
+      file.reset();
+    }
+  } else {
+    text.emplace(input);
+  }
   if (file && options.threads > 1 && file->size > file->offset &&
       file->size - file->offset >= 2 * options.chunk_bytes) {
     const price::batch::FileAnswered answered =
@@ -86,7 +103,7 @@ PipelineResult answer_standard_input(const PipelineOptions& options) {
     }
   }
   if (result.outcome == Outcome::answered) {
-    result = price::batch::answer_lines(input, output, options);
+    result = price::batch::answer_lines(*text, output, options);
   }
   return result;
 }

@@ -1,0 +1,12 @@
+# cmake -DINPUT=... -DOUTPUT=... [-DGROFF=...] -P WindowsText.cmake: a text
+# file as Windows tools read it, with CR LF line ends. With GROFF, INPUT is a
+# manual page, set as plain text (no bold, underline or other overstriking).
+if(GROFF)
+  execute_process(COMMAND ${GROFF} -man -Tascii -P-cbou ${INPUT}
+                  OUTPUT_VARIABLE text RESULT_VARIABLE status COMMAND_ERROR_IS_FATAL ANY)
+else()
+  file(READ ${INPUT} text)
+endif()
+string(REPLACE "\r\n" "\n" text "${text}")
+string(REPLACE "\n" "\r\n" text "${text}")
+file(WRITE ${OUTPUT} "${text}")

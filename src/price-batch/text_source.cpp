@@ -1,0 +1,90 @@
+#include "text_source.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace price::batch {
+namespace {
+
+ByteOrder byte_order(TextEncoding encoding) {
+  return encoding == TextEncoding::utf16_big_endian ? ByteOrder::big_endian
+                                                    : ByteOrder::little_endian;
+}
+
+}  // namespace
+
+ByteOrderMark file_byte_order_mark(PositionedSource& file, std::uint64_t offset) {
+  std::array<char, kLongestMark> first{};
+  std::size_t size = 0;
+  while (size < first.size()) {
+    const ReadResult result = file.read_at(offset + size, first.data() + size, first.size() - size);
+    if (result.status != ReadStatus::data) {
+      break;
+    }
+    size += result.size;
+  }
+  return byte_order_mark(std::string_view(first.data(), size));
+}
+
+TextEncoding TextSource::AfterMark::take_mark() {
+  while (!stop_ && (end_ == 0 || may_become_mark(std::string_view(first_.data(), end_)))) {
+    const ReadResult result = raw_.read(first_.data() + end_, first_.size() - end_);
+    switch (result.status) {
+      case ReadStatus::data:
+        end_ += result.size;
+        break;
+      case ReadStatus::would_block:
+        raw_.wait_readable();
+        break;
+      case ReadStatus::ended:
+      case ReadStatus::failed:
+        stop_ = result;
+        break;
+    }
+  }
+  const ByteOrderMark mark = byte_order_mark(std::string_view(first_.data(), end_));
+  begin_ = mark.size;
+  return mark.encoding;
+}
+
+ReadResult TextSource::AfterMark::read(char* buffer, std::size_t size) {
+  if (begin_ < end_) {
+    const std::size_t n = std::min(size, end_ - begin_);
+    std::memcpy(buffer, first_.data() + begin_, n);
+    begin_ += n;
+    return {ReadStatus::data, n, 0};
+  }
+  return stop_ ? *stop_ : raw_.read(buffer, size);
+}
+
+bool TextSource::AfterMark::readable_within(int milliseconds) {
+  return begin_ < end_ || stop_ || raw_.readable_within(milliseconds);
+}
+
+TextSource::TextSource(ByteSource& raw)
+    : after_mark_(raw),
+      encoding_(after_mark_.take_mark()),
+      utf16_(after_mark_, byte_order(encoding_)) {}
+
+TextSource::TextSource(ByteSource& raw, TextEncoding encoding)
+    : after_mark_(raw), encoding_(encoding), utf16_(after_mark_, byte_order(encoding_)) {}
+
+ReadResult TextSource::read(char* buffer, std::size_t size) {
+  return is_utf16(encoding_) ? utf16_.read(buffer, size) : after_mark_.read(buffer, size);
+}
+
+bool TextSource::readable_within(int milliseconds) {
+  return is_utf16(encoding_) ? utf16_.readable_within(milliseconds)
+                             : after_mark_.readable_within(milliseconds);
+}
+
+void TextSource::wait_readable() {
+  if (is_utf16(encoding_)) {
+    utf16_.wait_readable();
+  } else {
+    after_mark_.wait_readable();
+  }
+}
+
+}  // namespace price::batch
