@@ -1,11 +1,9 @@
 // price-batch: answers a file of requests, one per line, with one reply line
 // each, in order: the reply to a line is what price replies to that line alone.
-#include <optional>
 #include <string_view>
 
 #include "command_line.hpp"
-#include "file_pipeline.hpp"
-#include "line_pipeline.hpp"
+#include "requests.hpp"
 #include "standard_streams.hpp"
 #include "usable_cores.hpp"
 
@@ -45,27 +43,17 @@ int main(int argc, char** argv) {
     case Action::price_lines:
       break;
   }
+  // Replies written into the file being read would come back as requests.
+  if (price::output_reaches_unread_input()) {
+    price::write_standard_error("price-batch: input file is output file\n");
+    return 1;
+  }
   price::StandardInput input;
   input.expect_bulk();
   price::StandardOutput output;
   price::batch::PipelineOptions options;
   options.threads = price::usable_cores();
-  price::batch::PipelineResult result{price::batch::Outcome::answered, 0};
-  // A regular file of many chunks is read at offsets by every thread at once;
-  // the sequential pipeline then takes whatever follows (more, if the file grew).
-  const std::optional<price::FileSpan> file = input.file_span();
-  if (file && options.threads > 1 && file->size > file->offset &&
-      file->size - file->offset >= 2 * options.chunk_bytes) {
-    const price::batch::FileAnswered answered =
-        price::batch::answer_file_lines(input, {file->offset, file->size}, output, options);
-    result = answered.result;
-    if (result.outcome == price::batch::Outcome::answered) {
-      input.seek_to(answered.lines_end);
-    }
-  }
-  if (result.outcome == price::batch::Outcome::answered) {
-    result = price::batch::answer_lines(input, output, options);
-  }
+  const price::batch::PipelineResult result = price::batch::answer_requests(input, output, options);
   switch (result.outcome) {
     case price::batch::Outcome::answered:
       return 0;
