@@ -415,7 +415,9 @@ TEST(RequestsTest, LongLastLineOfAFileHasOneReply) {
   for (const std::string& last :
        {"7,1" + std::string(1000, '0') + "\n", "2," + std::string(700, '1') + "\n",
         "0,1" + std::string(900, ' ')}) {
-    const std::string text = lines + "\n" + last;
+    std::string text = lines;
+    text += "\n";
+    text += last;
     for (const Shape shape : {Shape{2, 64}, Shape{4, 128}}) {
       ScriptedFile file(text, 200);
       const RequestsRun run = run_requests(file, PipelineOptions{shape.threads, shape.chunk_bytes});

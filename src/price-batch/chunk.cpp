@@ -57,7 +57,6 @@ int write_replies(Chunk& chunk, ByteSink& sink) {
         error != 0) {
       return error;
     }
-    chunk.replies_size = 0;
     if (all_answered(chunk)) {
       return 0;
     }

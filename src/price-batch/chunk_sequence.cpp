@@ -106,27 +106,25 @@ void ChunkSequence::finish(Chunk& chunk) {
 }
 
 void ChunkSequence::write_in_turn_and_unlock() {
+  // The chunk in turn is written by one thread alone: it leaves the answered
+  // state as it is taken, and the turn passes only once it is written.
   Wakes wakes;
-  if (!writing_) {
-    writing_ = true;
-    for (;;) {
-      Chunk* const next = stopped_ ? nullptr : find(turn_, ChunkState::answered);
-      if (next == nullptr) {
-        break;
-      }
-      next->state = ChunkState::writing;
-      mutex_.unlock();
-      wake(wakes);  // those the last chunk written frees, while this one is written
-      wakes = Wakes{};
-      const bool go_on = writer_.write(*next);
-      mutex_.lock();
-      if (!go_on) {
-        stopped_ = true;
-        wakes.everyone = true;
-      }
-      note_written(*next, wakes);
+  for (;;) {
+    Chunk* const next = stopped_ ? nullptr : find(turn_, ChunkState::answered);
+    if (next == nullptr) {
+      break;
     }
-    writing_ = false;
+    next->state = ChunkState::writing;
+    mutex_.unlock();
+    wake(wakes);  // those the last chunk written frees, while this one is written
+    wakes = Wakes{};
+    const bool go_on = writer_.write(*next);
+    mutex_.lock();
+    if (!go_on) {
+      stopped_ = true;
+      wakes.everyone = true;
+    }
+    note_written(*next, wakes);
   }
   mutex_.unlock();
   wake(wakes);

@@ -99,8 +99,8 @@ class ChunkSequence {
   // answering ready chunks meanwhile; false if the sequence has stopped.
   template <typename Done>
   bool wait_helping(const Done& done);
-  // With the lock held: writes every chunk in turn that is answered, unless
-  // another thread is writing; returns with the lock released.
+  // With the lock held: writes every chunk in turn that is answered, until
+  // one is not; returns with the lock released.
   void write_in_turn_and_unlock();
   void note_written(const Chunk& chunk, Wakes& wakes);
   void wake(const Wakes& wakes);
@@ -115,7 +115,6 @@ class ChunkSequence {
   unsigned count_ = 0;
   std::uint64_t turn_ = 0;               // the next chunk to write
   std::uint64_t next_taken_ = 0;         // the next sequence number take_next gives
-  bool writing_ = false;                 // a thread is writing chunks in turn
   unsigned ready_waiters_ = 0;           // in take_ready
   unsigned turn_waiters_ = 0;            // in wait_written
   bool owner_asleep_[kMaxThreads] = {};  // in take_next

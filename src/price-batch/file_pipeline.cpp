@@ -31,7 +31,7 @@ class FilePipeline final : ChunkWriter, ThreadWork {
  private:
   bool prepare(unsigned thread) override;
   void work(unsigned thread) override;
-  bool write(Chunk& chunk) override;
+  bool write(Chunk& written) override;
 
   // Reads the chunk's bytes at its offset and answers its lines.
   void answer(FileChunk& chunk);
