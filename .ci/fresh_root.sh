@@ -2,8 +2,9 @@
 # The README's instructions as written, on a fresh minimal Debian 12: a new root
 # made by debootstrap from this machine's own Debian mirror, a clean clone of
 # this checkout's HEAD in it, and there, as root in a chroot, the lines of the
-# README's Quick start, musl, Windows and Installing blocks, in that order,
-# taken from README.md itself: each fenced block that follows a line
+# README's Quick start, musl, Windows and Installing blocks, then its batch
+# examples with the programs installed and the removal of the install, in that
+# order, taken from README.md itself: each fenced block that follows a line
 # `<!-- fresh-debian: NAME -->`. Nothing is cached; the root is removed at exit.
 #
 # Usage: .ci/fresh_root.sh   (as root; needs debootstrap and git)
@@ -11,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 checkout=$PWD
 
-sections=(quick-start musl windows installing)
+sections=(quick-start musl windows installing batch removing)
 suite=bookworm
 
 step() { printf '\n--- %s\n' "$*"; }

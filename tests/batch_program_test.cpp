@@ -165,12 +165,18 @@ TEST(BatchProgramCommandLineTest, HelpVersionAndUnknownArguments) {
   version.arguments = {"--version"};
   const ProgramRun version_run = run_program(kProgram, "", version);
   EXPECT_EQ(version_run.exit_status, 0);
-  EXPECT_EQ(version_run.standard_output, as_written("price-batch " PRICE_VERSION "\n"));
+  // The GNU form: name and version, then a copyright line and the licence.
+  EXPECT_EQ(version_run.standard_output,
+            as_written("price-batch (price) " PRICE_VERSION "\n"
+                       "Copyright (C) 2026 The price developers\n"
+                       "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                       "This is free software: you are free to change and redistribute it.\n"
+                       "There is NO WARRANTY, to the extent permitted by law.\n"));
+  EXPECT_EQ(version_run.standard_error, "");
 
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--frobnicate"}, std::vector<std::string>{"-h"},
-        std::vector<std::string>{"requests.txt"},
-        std::vector<std::string>{"--help", "--version"}}) {
+        std::vector<std::string>{"-T", "x"}, std::vector<std::string>{"--help", "--version"}}) {
     RunOptions refused;
     refused.arguments = arguments;
     const ProgramRun run = run_program(kProgram, "2,3.4\n", refused);
@@ -180,15 +186,22 @@ TEST(BatchProgramCommandLineTest, HelpVersionAndUnknownArguments) {
   }
 }
 
-// Nothing is lost silently.
-TEST(BatchProgramFailureTest, ClosedPipeIsReportedWithStatusOne) {
-  RunOptions options;
-  options.output = Output::closed_pipe;
-  const ProgramRun run = run_program(kProgram, "2,3.4\n", options);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.standard_error.rfind("price-batch: cannot write the replies: ", 0), 0U)
-      << run.standard_error;
-  EXPECT_EQ(run.exit_status, 1);
+// A reader that has had enough ends price-batch as it ends a filter: no
+// message, killed by SIGPIPE (status 141 as a shell tells it; the same status
+// on Windows, which has no such signal). The replies, the help and the
+// version alike.
+TEST(BatchProgramFailureTest, ClosedPipeEndsItQuietlyBySigpipe) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"--help"},
+        std::vector<std::string>{"--version"}, std::vector<std::string>{"-", "-"}}) {
+    RunOptions options;
+    options.output = Output::closed_pipe;
+    options.arguments = arguments;
+    const ProgramRun run = run_program(kProgram, "2,3.4\n", options);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.standard_error, "") << ::testing::PrintToString(arguments);
+    EXPECT_EQ(run.exit_status, 141) << ::testing::PrintToString(arguments);
+  }
 }
 
 #ifndef _WIN32
@@ -517,6 +530,57 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A file size limit on the output is a failed write like any other: no death
 // by SIGXFSZ.
+// A CSV file with more columns, priced as the README shows: cut takes the
+// area code and the quantity, paste puts each reply at the end of its row,
+// and the header line is kept apart.
+TEST(BatchProgramPipeTest, CsvWithMoreColumnsIsPricedWithCutAndPaste) {
+  const std::string folder = ::testing::TempDir() + "price_batch_csv_" + std::to_string(::getpid());
+  const ProgramRun run = testing::run_shell_command(
+      R"sh(mkdir "$2" && cd "$2" &&
+printf 'order,area,quantity\nA-1,2,3.4\nA-2,7,1\nA-3,3,2\n' > orders.csv &&
+tail -n +2 orders.csv > orders.body &&
+{ echo "$(head -n 1 orders.csv),reply"; cut -d, -f2,3 orders.body | "$1" | paste -d, orders.body -; } > priced.csv &&
+cat priced.csv && tail -n +2 orders.csv | cut -d, -f2,3 | "$1" | paste -d, orders.body -; status=$?;
+cd / && rm -r "$2"; exit $status)sh",
+      {kProgram, folder}, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_output,
+            "order,area,quantity,reply\n"
+            "A-1,2,3.4,Price: 30.00\n"
+            "A-2,7,1,Error in Area\n"
+            "A-3,3,2,Price: 21.50\n"
+            "A-1,2,3.4,Price: 30.00\n"
+            "A-2,7,1,Error in Area\n"
+            "A-3,3,2,Price: 21.50\n");
+  EXPECT_EQ(run.standard_error, "");
+  EXPECT_EQ(run.exit_status, 0);
+}
+
+// `price-batch < requests | head -1`: the reader goes after one reply while
+// the replies are being written, by several threads from a file, by the main
+// thread from a pipe; price-batch ends quietly by SIGPIPE, even when it
+// starts with SIGPIPE ignored.
+TEST(BatchProgramFailureTest, ReaderThatLeavesEndsItQuietlyBySigpipe) {
+  const std::string path = ::testing::TempDir() + "price_batch_head_" + std::to_string(::getpid());
+  {
+    std::ofstream file(path, std::ios::binary);
+    for (int i = 0; i < 400'000; ++i) {
+      file << "2,3.4\n4,17.25\n";
+    }
+  }
+  for (const char* const trap : {"", "trap '' PIPE;"}) {
+    for (const char* const command :
+         {R"sh("$1" < "$2")sh", R"sh(cat "$2" 2>/dev/null | "$1")sh", R"sh("$1" -T 3 "$2")sh"}) {
+      const std::string line = std::string(trap) + "{ " + command + "; echo $? >&2; } | head -n 1";
+      const ProgramRun run = testing::run_shell_command(line, {kProgram, path}, "");
+      ASSERT_TRUE(run.finished) << line;
+      EXPECT_EQ(run.standard_output, "Price: 30.00\n") << line;
+      EXPECT_EQ(run.standard_error, "141\n") << line;
+    }
+  }
+  std::remove(path.c_str());
+}
+
 TEST(BatchProgramFailureTest, FileSizeLimitIsReportedWithStatusOne) {
   RunOptions options;
   options.limits.file_size_bytes = 1024;

@@ -120,23 +120,30 @@ TEST(ProgramOutputTest, FullDeviceIsReportedWithStatusOne) {
 }
 #endif
 
-// A reader that has gone away is a failed write like any other: no death by
-// SIGPIPE, and the same reply on every system.
-TEST(ProgramOutputTest, ClosedPipeIsReportedWithStatusOne) {
+// A reader that has gone away ends price as it ends a filter: no message,
+// killed by SIGPIPE (status 141 as a shell tells it; the same status on
+// Windows, which has no such signal).
+TEST(ProgramOutputTest, ClosedPipeEndsItQuietlyBySigpipe) {
   RunOptions options;
   options.output = Output::closed_pipe;
   const ProgramRun run = run_program(kProgram, "2,3.4\n", options);
   ASSERT_TRUE(run.finished);
-#ifdef _WIN32
-  // The C runtime's words for a pipe that nobody reads vary between versions.
-  EXPECT_EQ(run.standard_error.rfind("price: cannot write the reply: ", 0), 0U)
-      << run.standard_error;
-  EXPECT_EQ(run.standard_error.find("\r\n"), run.standard_error.size() - 2) << run.standard_error;
-#else
-  EXPECT_EQ(run.standard_error, "price: cannot write the reply: Broken pipe\n");
-#endif
-  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.standard_error, "");
+  EXPECT_EQ(run.exit_status, 141);
 }
+
+#ifndef _WIN32
+// So it is even when SIGPIPE comes ignored from the parent, as some runtimes
+// leave it: the failed write is seen, and the signal's own action restored.
+TEST(ProgramOutputTest, ClosedPipeEndsItBySigpipeEvenWhenIgnored) {
+  RunOptions options;
+  options.output = Output::closed_pipe;
+  const ProgramRun run = testing::run_shell_command(R"sh(trap '' PIPE; "$1"; echo $? >&2)sh",
+                                                    {kProgram}, "2,3.4\n", options);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_error, "141\n");
+}
+#endif
 
 // A request typed at a terminal gets its reply when its line ends, and a bad
 // area code as soon as it has been read, whatever may follow.

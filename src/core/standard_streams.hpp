@@ -58,9 +58,16 @@ class StandardOutput final : public ByteSink {
 [[nodiscard]] bool output_reaches_unread_input();
 
 // A full disk, a file size limit and a reader that has gone away are all
-// failed writes, each reported with its reason: SIGPIPE and SIGXFSZ, which
-// would end the program without a word, are ignored.
+// failed writes that the program sees: SIGPIPE and SIGXFSZ, which would end
+// it in the middle of a write, whichever thread made it, are ignored.
 void ignore_write_signals();
+
+// After a write to standard output failed with `error`: if it is EPIPE, the
+// reader has had enough, which is no failure to tell anyone about, and the
+// program ends as a filter ends there, with no message, killed by SIGPIPE
+// (status 141 in a shell). Windows has no SIGPIPE: the program exits with
+// status 141 all the same. Any other error returns, to be reported.
+void end_if_reader_gone(int error);
 
 // Writes "<program>: <what>: <the system's words for error>" and a newline on
 // standard error, as one write, as well as it can.

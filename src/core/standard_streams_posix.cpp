@@ -2,6 +2,8 @@
 // descriptors 0, 1 and 2.
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,6 +114,20 @@ bool output_reaches_unread_input() {
 void ignore_write_signals() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void end_if_reader_gone(int error) {
+  if (error != EPIPE) {
+    return;
+  }
+  // SIGPIPE's own action, unblocked in this thread, is to end the process.
+  std::signal(SIGPIPE, SIG_DFL);
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  static_cast<void>(::pthread_sigmask(SIG_UNBLOCK, &pipe_signal, nullptr));
+  static_cast<void>(std::raise(SIGPIPE));
+  ::_exit(128 + SIGPIPE);  // as a shell reports it, should the signal not end it
 }
 
 void write_standard_error(std::string_view bytes) {

@@ -44,6 +44,13 @@ ReadResult read_input(char* buffer, std::size_t size) {
   return read_retrying([&] { return _read(0, buffer, clamp_size(size)); });
 }
 
+// The errno of a failed _write: a pipe whose reader has gone (closed, or
+// closing) is EPIPE whatever the C runtime's version maps it to.
+int write_error() {
+  const unsigned long system_error = _doserrno;
+  return system_error == ERROR_NO_DATA || system_error == ERROR_BROKEN_PIPE ? EPIPE : errno;
+}
+
 }  // namespace
 
 // A pipe that PeekNamedPipe cannot look into (under Wine, a Unix pipe; a
@@ -276,7 +283,7 @@ WriteResult StandardOutput::write(std::string_view bytes) {
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n == 0 || errno != EINTR) {
-      return {WriteStatus::failed, 0, n == 0 ? EIO : errno};
+      return {WriteStatus::failed, 0, n == 0 ? EIO : write_error()};
     }
   }
   return {WriteStatus::written, taken, 0};
@@ -284,8 +291,16 @@ WriteResult StandardOutput::write(std::string_view bytes) {
 
 void StandardOutput::wait_writable() {}
 
-// Windows has neither SIGPIPE nor SIGXFSZ: a failed write is always reported.
+// Windows has neither SIGPIPE nor SIGXFSZ: a failed write is always seen.
 void ignore_write_signals() {}
+
+// The status a POSIX shell gives a program that SIGPIPE ended, so that a
+// script reads the same status on Windows.
+void end_if_reader_gone(int error) {
+  if (error == EPIPE) {
+    ExitProcess(141);
+  }
+}
 
 void write_standard_error(std::string_view bytes) {
   while (!bytes.empty()) {

@@ -1,8 +1,10 @@
-// price-batch: answers a file of requests, one per line, with one reply line
+// price-batch: answers files of requests, one per line, with one reply line
 // each, in order: the reply to a line is what price replies to that line alone.
+#include <algorithm>
 #include <string_view>
 
 #include "command_line.hpp"
+#include "operand_input.hpp"
 #include "requests.hpp"
 #include "standard_streams.hpp"
 #include "usable_cores.hpp"
@@ -13,14 +15,125 @@
 
 namespace {
 
+// As GNU programs give theirs: name and version, copyright, licence.
+constexpr std::string_view kVersion =
+    "price-batch (price) " PRICE_VERSION
+    "\n"
+    "Copyright (C) 2026 The price developers\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+using price::batch::Outcome;
+using price::batch::PipelineOptions;
+using price::batch::PipelineResult;
+
 // Writes text on standard output: status 0, or 1 with the reason.
 int write_text(std::string_view text) {
   price::StandardOutput output;
   if (const int error = price::write_all(output, text); error != 0) {
+    price::end_if_reader_gone(error);
     price::report_error("price-batch", "cannot write to standard output", error);
     return 1;
   }
   return 0;
+}
+
+// A refused command line: what is wrong, and the usage line.
+int refuse(const price::batch::CommandLine& command) {
+  using price::batch::Refusal;
+  price::write_standard_error("price-batch: ");
+  switch (command.refusal) {
+    case Refusal::invalid_thread_count:
+      price::write_standard_error("invalid thread count: '");
+      price::write_standard_error(command.refused);
+      price::write_standard_error("'\n");
+      break;
+    case Refusal::missing_thread_count:
+      price::write_standard_error("option requires a thread count: ");
+      price::write_standard_error(command.refused);
+      price::write_standard_error("\n");
+      break;
+    case Refusal::none:
+    case Refusal::unknown_argument:
+      price::write_standard_error("unknown argument: ");
+      price::write_standard_error(command.refused);
+      price::write_standard_error("\n");
+      break;
+  }
+  price::write_standard_error(price::batch::kUsageLine);
+  return 2;
+}
+
+// Answers every line of standard input, whatever it is.
+PipelineResult answer_standard_input(const PipelineOptions& options) {
+  price::StandardInput input;
+  input.expect_bulk();
+  price::StandardOutput output;
+  return price::batch::answer_requests(input, output, options);
+}
+
+// Replies written into the file being read would come back as requests: when
+// standard output is the regular file that standard input reads, with bytes
+// of it still to read, the input (the operand `name`, if any) is refused.
+bool refuse_output_as_input(const char* name) {
+  if (!price::output_reaches_unread_input()) {
+    return false;
+  }
+  price::write_standard_error("price-batch: ");
+  if (name != nullptr) {
+    price::write_standard_error(name);
+    price::write_standard_error(": ");
+  }
+  price::write_standard_error("input file is output file\n");
+  return true;
+}
+
+// The exit status after a failure that ends the run: reading the input named
+// `what` ("the requests" for standard input alone), or writing.
+int report_failure(const PipelineResult& result, std::string_view what) {
+  switch (result.outcome) {
+    case Outcome::answered:
+      return 0;
+    case Outcome::read_failed:
+      price::report_error("price-batch", what, result.error);
+      return 1;
+    case Outcome::write_failed:
+      price::end_if_reader_gone(result.error);
+      price::report_error("price-batch", "cannot write the replies", result.error);
+      return 1;
+    case Outcome::no_memory:
+      price::report_error("price-batch", "cannot allocate memory for the requests", result.error);
+      return 1;
+  }
+  return 1;
+}
+
+// Each operand in turn, as cat reads them: one that cannot be opened or read
+// is named, and the next one is read; the status is 1 at the end.
+int answer_operands(const price::batch::CommandLine& command, const PipelineOptions& options) {
+  price::batch::OperandInput inputs;
+  price::batch::Operands operands = command.operands();
+  int status = 0;
+  for (const char* name = operands.next(); name != nullptr; name = operands.next()) {
+    if (const int error = inputs.open(name); error != 0) {
+      price::report_error("price-batch", name, error);
+      status = 1;
+      continue;
+    }
+    if (refuse_output_as_input(name)) {
+      status = 1;
+      continue;
+    }
+    const PipelineResult result = answer_standard_input(options);
+    if (result.outcome != Outcome::answered) {
+      status = report_failure(result, name);
+      if (result.outcome != Outcome::read_failed) {
+        return status;
+      }
+    }
+  }
+  return status;
 }
 
 }  // namespace
@@ -33,39 +146,20 @@ int main(int argc, char** argv) {
     case Action::help:
       return write_text(price::batch::kHelp);
     case Action::version:
-      return write_text("price-batch " PRICE_VERSION "\n");
+      return write_text(kVersion);
     case Action::refuse:
-      price::write_standard_error("price-batch: unknown argument: ");
-      price::write_standard_error(command.refused);
-      price::write_standard_error("\n");
-      price::write_standard_error(price::batch::kUsageLine);
-      return 2;
+      return refuse(command);
     case Action::price_lines:
       break;
   }
-  // Replies written into the file being read would come back as requests.
-  if (price::output_reaches_unread_input()) {
-    price::write_standard_error("price-batch: input file is output file\n");
-    return 1;
+  PipelineOptions options;
+  const unsigned cores = price::usable_cores();
+  options.threads = command.threads == 0 ? cores : std::min<unsigned>(command.threads, cores);
+  if (command.operand_count == 0) {
+    if (refuse_output_as_input(nullptr)) {
+      return 1;
+    }
+    return report_failure(answer_standard_input(options), "cannot read the requests");
   }
-  price::StandardInput input;
-  input.expect_bulk();
-  price::StandardOutput output;
-  price::batch::PipelineOptions options;
-  options.threads = price::usable_cores();
-  const price::batch::PipelineResult result = price::batch::answer_requests(input, output, options);
-  switch (result.outcome) {
-    case price::batch::Outcome::answered:
-      return 0;
-    case price::batch::Outcome::read_failed:
-      price::report_error("price-batch", "cannot read the requests", result.error);
-      return 1;
-    case price::batch::Outcome::write_failed:
-      price::report_error("price-batch", "cannot write the replies", result.error);
-      return 1;
-    case price::batch::Outcome::no_memory:
-      price::report_error("price-batch", "cannot allocate memory for the requests", result.error);
-      return 1;
-  }
-  return 1;
+  return answer_operands(command, options);
 }

@@ -32,6 +32,7 @@ int main() {
   price::StandardOutput output;
   char buffer[price::kReplyBufferSize];
   if (const int error = price::write_all(output, price::format_reply(reply, buffer)); error != 0) {
+    price::end_if_reader_gone(error);
     price::report_error("price", "cannot write the reply", error);
     return 1;
   }

@@ -1,0 +1,252 @@
+// price-batch's file operands and thread count, run as a user runs them: files
+// named on the command line, `-` for standard input, replies, messages and the
+// exit status compared exactly.
+#include <gtest/gtest.h>
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "line_reference.hpp"
+#include "program_run.hpp"
+
+namespace price {
+namespace {
+
+using testing::as_written;
+using testing::ProgramRun;
+using testing::run_program;
+using testing::RunOptions;
+
+const std::string kProgram =
+    testing::program_under_test("PRICE_BATCH_PROGRAM", PRICE_BATCH_PROGRAM);
+
+int process_id() {
+#ifdef _WIN32
+  return _getpid();
+#else
+  return static_cast<int>(::getpid());
+#endif
+}
+
+// A file of the test's own, removed at the end of the test.
+class TemporaryFile {
+ public:
+  TemporaryFile(std::string_view name, std::string_view bytes)
+      : path_(::testing::TempDir() + "price_batch_" + std::string(name) + "_" +
+              std::to_string(process_id())) {
+    std::ofstream file(path_, std::ios::binary);
+    file << bytes;
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() { std::remove(path_.c_str()); }
+  [[nodiscard]] const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+ProgramRun run_with(const std::vector<std::string>& arguments, std::string_view input) {
+  RunOptions options;
+  options.arguments = arguments;
+  return run_program(kProgram, input, options);
+}
+
+// Many lines of the usual shapes: a file of many chunks, which every thread
+// reads at its own offsets.
+std::string many_lines() {
+  std::string text;
+  for (int i = 0; i < 30'000; ++i) {
+    text += "2,3.4\n4, 17.25\r\n7,1\n3,1e2\n0,x\n1,99999999\n";
+  }
+  return text;
+}
+
+// Each file in turn, `-` standard input among them; a last line with no LF
+// ends at its file's end, so no reply mixes two files' lines.
+TEST(BatchOperandsTest, FilesAndStandardInputAreAnsweredInTurn) {
+  const TemporaryFile a("a", "2,3.4\n0,");
+  const TemporaryFile b("b", "1\n3,2\n");
+  const ProgramRun run = run_with({a.path(), "-", b.path()}, "4,1\n7");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_output,
+            as_written("Price: 30.00\nError in Input\n"  // a: "0," alone
+                       "Price: 15.00\nError in Area\n"   // standard input
+                       "Error in Input\nPrice: 21.50\n"));
+  EXPECT_EQ(run.standard_error, "");
+  EXPECT_EQ(run.exit_status, 0);
+}
+
+// A file named twice is read twice; an empty one adds nothing.
+TEST(BatchOperandsTest, FileNamedTwiceIsAnsweredTwice) {
+  const TemporaryFile a("twice", "2,3.4\n");
+  const TemporaryFile empty("empty", "");
+  const ProgramRun run = run_with({a.path(), empty.path(), a.path()}, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_output, as_written("Price: 30.00\nPrice: 30.00\n"));
+  EXPECT_EQ(run.exit_status, 0);
+}
+
+// One that cannot be opened is named with the reason; the others are
+// answered, and the status is 1 at the end, as cat does.
+TEST(BatchOperandsTest, MissingFileIsNamedAndTheOthersAnswered) {
+  const TemporaryFile a("present", "2,3.4\n");
+  const std::string missing = a.path() + "_missing";
+  const ProgramRun run = run_with({missing, a.path(), missing}, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_output, as_written("Price: 30.00\n"));
+  const std::string message = "price-batch: " + missing + ": No such file or directory\n";
+  EXPECT_EQ(run.standard_error, as_written(message + message));
+  EXPECT_EQ(run.exit_status, 1);
+}
+
+#ifndef _WIN32
+// A file that opens but cannot be read is named too, and reading goes on.
+TEST(BatchOperandsTest, UnreadableFileIsNamedAndTheNextOneRead) {
+  const TemporaryFile a("after", "0,1\n");
+  const ProgramRun run = run_with({"/", a.path()}, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_output, "Price: 10.00\n");
+  EXPECT_EQ(run.standard_error, "price-batch: /: Is a directory\n");
+  EXPECT_EQ(run.exit_status, 1);
+}
+
+// `-` with no standard input at all fails as standard input would.
+TEST(BatchOperandsTest, DashWithoutStandardInputIsNamed) {
+  const TemporaryFile a("no_input", "0,1\n");
+  RunOptions options;
+  options.input = testing::Input::closed_descriptor;
+  options.arguments = {"-", a.path()};
+  const ProgramRun run = run_program(kProgram, "", options);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_output, "Price: 10.00\n");
+  EXPECT_EQ(run.standard_error, "price-batch: -: Bad file descriptor\n");
+  EXPECT_EQ(run.exit_status, 1);
+}
+#endif
+
+// `--` ends the options: a file may be named like one.
+TEST(BatchOperandsTest, DoubleDashEndsTheOptions) {
+  const ProgramRun run = run_with({"--", "-T"}, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(run.standard_error, as_written("price-batch: -T: No such file or directory\n"));
+  EXPECT_EQ(run.exit_status, 1);
+}
+
+// Every thread count gives the same replies, from a file operand and from
+// standard input.
+TEST(BatchOperandsTest, EveryThreadCountGivesTheSameReplies) {
+  const std::string lines = many_lines();
+  const std::string expected = as_written(testing::line_replies(lines));
+  const TemporaryFile file("threads", lines);
+  for (const std::vector<std::string>& option :
+       {std::vector<std::string>{"-T", "1"}, std::vector<std::string>{"-T", "3"},
+        std::vector<std::string>{"--threads=2"}, std::vector<std::string>{"-T0"},
+        std::vector<std::string>{"--threads", "1000"}}) {
+    std::vector<std::string> with_file = option;
+    with_file.push_back(file.path());
+    for (const ProgramRun& run : {run_with(option, lines), run_with(with_file, "")}) {
+      ASSERT_TRUE(run.finished) << option.back();
+      EXPECT_TRUE(run.standard_output == expected) << option.back();
+      EXPECT_EQ(run.standard_error, "") << option.back();
+      EXPECT_EQ(run.exit_status, 0) << option.back();
+    }
+  }
+}
+
+// A bad thread count is refused by value, with the usage line.
+TEST(BatchOperandsTest, BadThreadCountIsRefused) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-T", "x"}, std::vector<std::string>{"-T", "-1"},
+        std::vector<std::string>{"--threads="}, std::vector<std::string>{"-T99999999999"}}) {
+    const ProgramRun run = run_with(arguments, "2,3.4\n");
+    const std::string value = arguments.back() == "--threads=" ? ""
+                              : arguments.size() == 2          ? arguments.back()
+                                                               : arguments.back().substr(2);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_EQ(run.standard_error,
+              as_written("price-batch: invalid thread count: '" + value + "'\n" +
+                         "usage: price-batch [-T N | --threads=N] [FILE]... | --help | "
+                         "--version\n"));
+    EXPECT_EQ(run.exit_status, 2);
+  }
+  const ProgramRun bare = run_with({"-T"}, "2,3.4\n");
+  EXPECT_EQ(
+      bare.standard_error.rfind(as_written("price-batch: option requires a thread count: -T\n"), 0),
+      0U);
+  EXPECT_EQ(bare.exit_status, 2);
+}
+
+// -? is --help, as Windows users ask for it; /? too on Windows.
+TEST(BatchOperandsTest, QuestionMarkIsHelp) {
+  std::vector<std::string> asks{"-?"};
+#ifdef _WIN32
+  asks.emplace_back("/?");
+#endif
+  const ProgramRun help = run_with({"--help"}, "");
+  for (const std::string& argument : asks) {
+    const ProgramRun run = run_with({argument}, "");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_status, 0) << argument;
+    EXPECT_EQ(run.standard_output, help.standard_output) << argument;
+    EXPECT_EQ(run.standard_error, "") << argument;
+  }
+}
+
+// The sample file that the README answers first holds every kind of reply,
+// and lines that end in CR LF, and gets the replies the rule gives.
+TEST(BatchOperandsTest, SampleRequestsShowEveryKindOfReply) {
+  std::ifstream file(PRICE_SAMPLE_REQUESTS, std::ios::binary);
+  ASSERT_TRUE(file) << PRICE_SAMPLE_REQUESTS;
+  const std::string requests{std::istreambuf_iterator<char>(file), {}};
+  EXPECT_NE(requests.find("\r\n"), std::string::npos);
+  const std::string expected = testing::line_replies(requests);
+  for (const char* const kind :
+       {"Price: ", "Error in Area\n", "Error in Input\n", "Error in Quantity\n"}) {
+    EXPECT_NE(expected.find(kind), std::string::npos) << kind;
+  }
+  const ProgramRun run = run_with({PRICE_SAMPLE_REQUESTS}, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_output, as_written(expected));
+  EXPECT_EQ(run.exit_status, 0);
+}
+
+#ifdef __linux__
+// -T 1 starts no thread besides the main one, even on bulk input; with no
+// option, bulk input starts more where there are more cores. The program is
+// watched while its input pipe stays open after a flood of lines.
+TEST(BatchOperandsTest, OneThreadStartsNoOther) {
+  if (std::getenv("PRICE_UNDER_SANITIZER") != nullptr) {
+    GTEST_SKIP() << "a sanitizer's runtime starts threads of its own";
+  }
+  const std::string lines = many_lines();
+  const TemporaryFile file("one_thread", lines);
+  const std::string count_threads =
+      R"sh({ cat "$2"; sleep 2; } | "$1" $3 > /dev/null & sleep 1; ls /proc/$!/task | wc -l; wait)sh";
+  const ProgramRun one =
+      testing::run_shell_command(count_threads, {kProgram, file.path(), "-T1"}, "");
+  ASSERT_TRUE(one.finished);
+  EXPECT_EQ(one.standard_output, "1\n");
+  const ProgramRun all =
+      testing::run_shell_command(count_threads, {kProgram, file.path(), "-T0"}, "");
+  ASSERT_TRUE(all.finished);
+  if (sysconf(_SC_NPROCESSORS_ONLN) > 1) {
+    EXPECT_NE(all.standard_output, "1\n");
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace price
