@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "line_reference.hpp"
 #include "request_generator.hpp"
@@ -427,6 +429,40 @@ TEST(RequestsTest, LongLastLineOfAFileHasOneReply) {
           << run.output.size() << " reply bytes instead of " << line_replies(text).size();
     }
   }
+}
+
+// Notes the file's offset at every write of replies.
+class OffsetWatchingSink final : public ByteSink {
+ public:
+  explicit OffsetWatchingSink(const ScriptedFile& file) : file_(file) {}
+  WriteResult write(std::string_view bytes) override {
+    offsets.push_back(file_.offset());
+    return sink.write(bytes);
+  }
+  void wait_writable() override {}
+  ScriptedSink sink{WritePlan{}};
+  std::vector<std::uint64_t> offsets;
+
+ private:
+  const ScriptedFile& file_;
+};
+
+// The file's offset follows the replies written, chunk by chunk, so that a
+// watcher of the offset sees the progress; it ends after the last line.
+TEST(RequestsTest, OffsetFollowsTheRepliesWritten) {
+  const std::string text = generated_lines(61, 3000) + "\n";
+  ScriptedFile file(text, 500);
+  OffsetWatchingSink sink(file);
+  const PipelineResult result = answer_requests(file, sink, PipelineOptions{4, 256});
+  ASSERT_EQ(result.outcome, Outcome::answered);
+  EXPECT_TRUE(sink.sink.taken() == line_replies(text));
+  ASSERT_FALSE(sink.offsets.empty());
+  EXPECT_TRUE(std::is_sorted(sink.offsets.begin(), sink.offsets.end()));
+  std::vector<std::uint64_t> distinct = sink.offsets;
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  EXPECT_GT(distinct.size(), text.size() / 256 / 2)
+      << "the offset moved " << distinct.size() << " times";
+  EXPECT_EQ(file.offset(), text.size());
 }
 
 // `threads` counts every thread that answers lines, on either path.

@@ -13,8 +13,8 @@ namespace {
 
 class FilePipeline final : ChunkWriter, ThreadWork {
  public:
-  FilePipeline(PositionedSource& file, FileRange range, ByteSink& sink,
-               const PipelineOptions& options, ChunkStore& store)
+  FilePipeline(RequestInput& file, FileRange range, ByteSink& sink, const PipelineOptions& options,
+               ChunkStore& store)
       : file_(file),
         range_(range),
         sink_(sink),
@@ -41,7 +41,7 @@ class FilePipeline final : ChunkWriter, ThreadWork {
   bool write_long_line(FileChunk& chunk);
   bool fail(Outcome outcome, int error);
 
-  PositionedSource& file_;
+  RequestInput& file_;
   const FileRange range_;
   ByteSink& sink_;
   const std::size_t chunk_bytes_;
@@ -118,6 +118,7 @@ bool FilePipeline::write(Chunk& written) {
   }
   if (chunk.has_lines) {
     resume_at_ = chunk.offset + chunk.lines_end;
+    file_.seek_to(resume_at_);
   }
   if (chunk.read_error != 0) {
     return fail(Outcome::read_failed, chunk.read_error);
@@ -156,6 +157,7 @@ bool FilePipeline::write_long_line(FileChunk& chunk) {
     return fail(Outcome::write_failed, error);
   }
   resume_at_ = buffer_offset + end.rest_begin;
+  file_.seek_to(resume_at_);
   return true;
 }
 
@@ -171,7 +173,7 @@ FileAnswered FilePipeline::run() {
 
 }  // namespace
 
-FileAnswered answer_file(PositionedSource& file, FileRange range, ByteSink& sink,
+FileAnswered answer_file(RequestInput& file, FileRange range, ByteSink& sink,
                          const PipelineOptions& options, ChunkStore& store) {
   return FilePipeline(file, range, sink, options, store).run();
 }

@@ -10,7 +10,7 @@
 #include "byte_sink.hpp"
 #include "chunk.hpp"
 #include "pipeline_options.hpp"
-#include "positioned_source.hpp"
+#include "request_input.hpp"
 
 namespace price::batch {
 
@@ -32,8 +32,9 @@ struct FileAnswered {
 // without one, and whatever the file has grown by) is left to be read in
 // turn. On a failed read, the lines read to their LF before it are answered
 // and none after. Up to `options.threads` threads read, answer and write,
-// this one among them, with the store's chunks.
-[[nodiscard]] FileAnswered answer_file(PositionedSource& file, FileRange range, ByteSink& sink,
+// this one among them, with the store's chunks. The file's offset follows the
+// lines whose replies are out, so that whoever watches it sees the progress.
+[[nodiscard]] FileAnswered answer_file(RequestInput& file, FileRange range, ByteSink& sink,
                                        const PipelineOptions& options, ChunkStore& store);
 
 }  // namespace price::batch
