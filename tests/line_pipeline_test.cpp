@@ -465,6 +465,20 @@ TEST(RequestsTest, OffsetFollowsTheRepliesWritten) {
   EXPECT_EQ(file.offset(), text.size());
 }
 
+// Where reads at offsets move the file's offset too (Windows), reading in turn
+// still goes on after the last line the file path answered, or from where it
+// started if it answered none.
+TEST(RequestsTest, ReadingInTurnGoesOnAfterTheLastLineAnswered) {
+  const std::string long_line = "2," + std::string(2000, '1');  // no LF: no line of the file path's
+  for (const std::string& text : {long_line, generated_lines(67, 200) + "\n" + long_line}) {
+    ScriptedFile file(text, 100);
+    file.move_offset_on_read_at();
+    const RequestsRun run = run_requests(file, PipelineOptions{4, 64});
+    ASSERT_EQ(run.result.outcome, Outcome::answered);
+    EXPECT_TRUE(run.output == line_replies(text)) << text.size() << " bytes";
+  }
+}
+
 // `threads` counts every thread that answers lines, on either path.
 TEST(RequestsTest, FileAndStreamStartTheSameThreads) {
   const std::string text = generated_lines(59, 3000);

@@ -155,6 +155,9 @@ class ScriptedFile final : public RequestInput {
       : text_(text), most_(most), fail_at_(fail_at) {}
 
   void fail_read(std::size_t number) { failing_read_ = number; }
+  // Every read at an offset also moves the file's offset past what it read,
+  // as ReadFile with an offset does on Windows.
+  void move_offset_on_read_at() { reads_at_move_offset_ = true; }
   void grow(std::size_t after_read, std::string_view growth) {
     grow_after_ = after_read;
     growth_ = growth;
@@ -165,6 +168,9 @@ class ScriptedFile final : public RequestInput {
     ++reads_at_;
     const ReadResult result = reads_at_ == failing_read_ ? ReadResult{ReadStatus::failed, 0, EIO}
                                                          : read_locked(offset, buffer, size);
+    if (reads_at_move_offset_) {
+      offset_ = offset + result.size;
+    }
     if (reads_at_ == grow_after_) {
       text_ += growth_;
     }
@@ -220,6 +226,7 @@ class ScriptedFile final : public RequestInput {
   std::size_t grow_after_ = 0;
   std::string growth_;
   std::size_t reads_at_ = 0;
+  bool reads_at_move_offset_ = false;
   std::uint64_t offset_ = 0;
 };
 
