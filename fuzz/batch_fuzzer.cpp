@@ -4,18 +4,20 @@
 // writes); the rest is the input. Every reply must be the single-request
 // answer to its line, in order, and after a failed read exactly the lines read
 // to their LF have replies. The same input is then answered as a regular
-// file, read at offsets by every thread, with the same checks.
+// file, read at offsets by every thread, with the same checks, and what
+// follows its last LF read in turn.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "chunk.hpp"
 #include "file_pipeline.hpp"
 #include "fuzz_check.hpp"
 #include "line_answers.hpp"
-#include "line_pipeline.hpp"
 #include "reply.hpp"
 #include "scripted_streams.hpp"
+#include "stream_pipeline.hpp"
 
 using price::fuzzing::check;
 
@@ -74,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   source.on_wait([&](std::size_t given) {
     flushed = flushed && sink.taken() == expected.to_whole_lines(given);
   });
-  const price::batch::PipelineResult result = price::batch::answer_lines(source, sink, options);
+  price::batch::ChunkStore store(options.chunk_bytes);
+  const price::batch::PipelineResult result =
+      price::batch::answer_stream(source, sink, options, store);
   check(flushed);  // replies out before every read that waits
   check(source.reads_without_wait() == 0 && source.reads_after_end() == 0);
   check(sink.writes_without_wait() == 0);
@@ -90,14 +94,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   price::testing::ScriptedFile file(input, reads.most, file_fails ? reads.fail_at : SIZE_MAX);
   price::testing::ScriptedSink file_sink(writes);
   const price::batch::FileAnswered answered =
-      price::batch::answer_file_lines(file, {0, input.size()}, file_sink, options);
+      price::batch::answer_file(file, {0, input.size()}, file_sink, options, store);
   check(file_sink.writes_without_wait() == 0);
   if (file_fails) {
     check(answered.result.outcome == price::batch::Outcome::read_failed);
     check(file_sink.taken() == expected.to_whole_lines(reads.fail_at));
   } else {
+    // The lines that end with their LF; the rest is read in turn from there.
+    const std::size_t last_lf = input.rfind('\n');
     check(answered.result.outcome == price::batch::Outcome::answered);
-    check(answered.lines_end == input.size());
+    check(answered.resume_at == (last_lf == std::string_view::npos ? 0 : last_lf + 1));
+    check(file_sink.taken() == expected.to_whole_lines(input.size()));
+    file.seek_to(answered.resume_at);
+    const price::batch::PipelineResult rest =
+        price::batch::answer_stream(file, file_sink, options, store);
+    check(rest.outcome == price::batch::Outcome::answered);
     check(file_sink.taken() == expected.all());
   }
   return 0;

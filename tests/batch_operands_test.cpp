@@ -246,6 +246,73 @@ TEST(BatchOperandsTest, OneThreadStartsNoOther) {
     EXPECT_NE(all.standard_output, "1\n");
   }
 }
+
+// Standard output appended to a file that is also an operand: that operand is
+// refused, by name, and the others answered; the status is 1.
+TEST(BatchOperandsTest, OperandThatIsTheOutputFileIsRefused) {
+  const TemporaryFile first("first", "2,3.4\n7,1\n");
+  const std::string lines = many_lines();
+  const TemporaryFile output("output", lines);
+  const ProgramRun run = testing::run_shell_command(R"sh("$1" "$2" "$3" - < "$2" >> "$3")sh",
+                                                    {kProgram, first.path(), output.path()}, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_error, "price-batch: " + output.path() + ": input file is output file\n");
+  EXPECT_EQ(run.exit_status, 1);
+  std::ifstream file(output.path(), std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  EXPECT_TRUE(text == lines + "Price: 30.00\nError in Area\nPrice: 30.00\nError in Area\n")
+      << "the replies of the other operands, and nothing else, are appended";
+}
+
+// The offset of a file being answered follows the replies written, so that
+// pv -d and /proc/PID/fdinfo show the progress; the replies are read slowly.
+TEST(BatchOperandsTest, FileOffsetShowsTheProgress) {
+  std::string lines;
+  for (int i = 0; i < 8; ++i) {
+    lines += many_lines();
+  }
+  const TemporaryFile file("progress", lines);
+  const std::string fifo = file.path() + ".fifo";
+  const ProgramRun run = testing::run_shell_command(R"sh(
+    mkfifo "$3"
+    "$1" "$2" > "$3" & pid=$!
+    exec 3< "$3"
+    while sed -n 's/^pos:[[:space:]]*//p' /proc/$pid/fdinfo/0 2>/dev/null; do
+      dd bs=65536 count=8 <&3 > /dev/null 2>&1
+    done | uniq | wc -l
+    wait; rm -f "$3")sh",
+                                                    {kProgram, file.path(), fifo}, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_error, "");
+  EXPECT_GE(std::atoi(run.standard_output.c_str()), 3) << "the offset moved too few times";
+}
+
+// Under a CPU affinity of four cores, a file and a pipe answer on as many
+// threads, four, each counted while its replies wait for a reader.
+TEST(BatchOperandsTest, FileAndPipeStartTheSameThreads) {
+  if (std::getenv("PRICE_UNDER_SANITIZER") != nullptr) {
+    GTEST_SKIP() << "a sanitizer's runtime starts threads of its own";
+  }
+  if (sysconf(_SC_NPROCESSORS_ONLN) < 4) {
+    GTEST_SKIP() << "fewer than four cores";
+  }
+  std::string lines;
+  for (int i = 0; i < 4; ++i) {
+    lines += many_lines();
+  }
+  const TemporaryFile file("four_cores", lines);
+  const std::string fifo = file.path() + ".fifo";
+  const ProgramRun run = testing::run_shell_command(R"sh(
+    mkfifo "$3"
+    taskset -c 0-3 "$1" < "$2" > "$3" & exec 3< "$3"; sleep 1; ls /proc/$!/task | wc -l
+    cat <&3 > /dev/null; wait
+    { cat "$2"; sleep 2; } | taskset -c 0-3 "$1" > "$3" & exec 3< "$3"; sleep 1
+    ls /proc/$!/task | wc -l
+    cat <&3 > /dev/null; wait; rm -f "$3")sh",
+                                                    {kProgram, file.path(), fifo}, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_output, "4\n4\n");
+}
 #endif
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
@@ -730,6 +731,129 @@ TEST(BatchProgramMemoryTest, SlowInputTakesTheMemoryOfALineKeptOpen) {
   constexpr std::int64_t kMarginKib = 512;
   if (run.open_input_peak_memory_kib != 0 && short_run.open_input_peak_memory_kib != 0) {
     EXPECT_LT(run.open_input_peak_memory_kib, short_run.open_input_peak_memory_kib + kMarginKib);
+  }
+}
+
+// Reads a whole file.
+std::string file_text(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A file of this test's own, removed at the end.
+class TestFile {
+ public:
+  explicit TestFile(const std::string& name, std::string_view text)
+      : path_(::testing::TempDir() + "price_batch_" + name + "_" + std::to_string(::getpid())) {
+    std::ofstream file(path_, std::ios::binary);
+    file << text;
+  }
+  ~TestFile() { std::remove(path_.c_str()); }
+  TestFile(const TestFile&) = delete;
+  TestFile& operator=(const TestFile&) = delete;
+  [[nodiscard]] const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A file whose last line has no LF yet when the run starts, and which grows
+// while the replies wait for a slow reader: the line is answered once, whole,
+// and so is every line appended.
+TEST(BatchProgramInputTest, FileThatGrowsWhileReadHasNoLineSplit) {
+  std::string lines;
+  for (int i = 0; i < 100'000; ++i) {
+    lines += "2,3.4\n";
+  }
+  const TestFile file("growing", lines + "2,3");
+  const ProgramRun run = testing::run_shell_command(
+      R"sh("$1" < "$2" | { sleep 1; cat; } & sleep 0.3; printf '.4\n2,1\n' >> "$2"; wait)sh",
+      {kProgram, file.path()}, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.standard_error, "");
+  const std::string grown = file_text(file.path());
+  ASSERT_EQ(grown, lines + "2,3.4\n2,1\n");
+  EXPECT_TRUE(same_replies(run.standard_output, testing::line_replies(grown)));
+}
+
+// Standard output appended to, or written over, the file that standard input
+// reads: nothing is written, the file is left as it was, status 1. Another
+// file as output is no such case.
+TEST(BatchProgramInputTest, InputFileThatIsTheOutputFileIsRefused) {
+  const std::string lines = short_lines(61, 30'000);
+  for (const char* const command : {R"("$1" < "$2" >> "$2")", R"("$1" < "$2" 1<> "$2")",
+                                    R"({ read -r l; "$1"; } < "$2" >> "$2")"}) {
+    const TestFile file("input_is_output", lines);
+    const ProgramRun run = testing::run_shell_command(command, {kProgram, file.path()}, "");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.standard_error, "price-batch: input file is output file\n") << command;
+    EXPECT_EQ(run.exit_status, 1) << command;
+    EXPECT_TRUE(file_text(file.path()) == lines) << command << ": the file was changed";
+  }
+  const TestFile input("input", lines);
+  const TestFile output("output", "");
+  const ProgramRun run = testing::run_shell_command(R"("$1" < "$2" > "$3")",
+                                                    {kProgram, input.path(), output.path()}, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.standard_error, "");
+  EXPECT_TRUE(same_replies(file_text(output.path()), testing::line_replies(lines)));
+}
+
+// A last line longer than a chunk, at the end of a file read on every
+// thread: one reply.
+TEST(BatchProgramInputTest, LongLastLineOfAFileHasOneReply) {
+  std::string input = short_lines(67, 30'000);
+  input += "7,1" + std::string(100'000, '0') + "\n";
+  expect_replies(input, {});
+}
+
+// Stopped and continued while it waits on a socket that has a timeout, a read
+// or a write fails with EINTR: it is made again, and every line answered.
+TEST(BatchProgramInputTest, StoppedAndContinuedWhileReadingASocketAnswers) {
+  RunOptions options;
+  options.input = Input::timed_socket;
+  options.input_delay = 600ms;
+  options.stop_after = 250ms;
+  const ProgramRun run = run_program(kProgram, "2,3.4\n7,1\n", options);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_output, "Price: 30.00\nError in Area\n");
+  EXPECT_EQ(run.standard_error, "");
+  EXPECT_EQ(run.exit_status, 0);
+}
+
+TEST(BatchProgramInputTest, StoppedAndContinuedWhileWritingASocketAnswers) {
+  RunOptions options;
+  options.output = Output::timed_socket;
+  options.drain_delay = 900ms;
+  options.stop_after = 300ms;
+  expect_replies(short_lines(71, 300'000), options);
+}
+
+// Under a small address space, a file answers as a pipe does: where the
+// threads or their chunks cannot be had, fewer answer, and the replies out
+// are never followed by a failure.
+TEST(BatchProgramMemoryTest, FileAndPipeGiveTheSameOutcomeInASmallAddressSpace) {
+  if (std::getenv("PRICE_UNDER_SANITIZER") != nullptr) {
+    GTEST_SKIP() << "a sanitizer build cannot run in a few MiB of address space";
+  }
+  const std::string input = generated_lines(1013, 1'000'000, 0);
+  const std::string expected = testing::line_replies(input);
+  for (const std::uint64_t kib : {2500U, 3000U, 3500U, 4000U, 5000U, 6000U, 8000U}) {
+    RunOptions from_file;
+    from_file.limits.address_space_bytes = kib * 1024;
+    RunOptions piped = through_pipe({});
+    piped.limits = from_file.limits;
+    const ProgramRun file_run = run_program(kProgram, input, from_file);
+    const ProgramRun pipe_run = run_program(kProgram, input, piped);
+    ASSERT_TRUE(file_run.finished && pipe_run.finished) << kib << " KiB";
+    EXPECT_EQ(file_run.exit_status, pipe_run.exit_status) << kib << " KiB";
+    EXPECT_EQ(file_run.standard_error, pipe_run.standard_error) << kib << " KiB";
+    if (pipe_run.exit_status == 0) {
+      EXPECT_TRUE(same_replies(file_run.standard_output, expected)) << kib << " KiB";
+      EXPECT_TRUE(same_replies(pipe_run.standard_output, expected)) << kib << " KiB";
+    }
   }
 }
 #endif

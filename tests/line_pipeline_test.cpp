@@ -1,17 +1,23 @@
-// The line pipeline driven with chosen read sizes, pauses, would-block results
+// The line pipelines driven with chosen read sizes, pauses, would-block results
 // and failures, at chunk sizes that reach long lines, chunk boundaries and
-// full reply space in a few hundred bytes, on 1 to 16 threads.
-#include "line_pipeline.hpp"
+// full reply space in a few hundred bytes, on 1 to 16 threads: a stream, a
+// regular file read at offsets, and the two in turn, as price-batch reads its
+// input.
+#include "stream_pipeline.hpp"
 
+#include "chunk.hpp"
 #include "file_pipeline.hpp"
+#include "requests.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "line_reference.hpp"
 #include "request_generator.hpp"
@@ -72,7 +78,8 @@ PipelineRun run_pipeline(std::string_view input, const PipelineOptions& options,
                     << " reply bytes out of " << expected.to_whole_lines(given).size();
     }
   });
-  const PipelineResult result = answer_lines(source, sink, options);
+  ChunkStore store(options.chunk_bytes);
+  const PipelineResult result = answer_stream(source, sink, options, store);
   EXPECT_EQ(source.reads_without_wait(), 0U) << "read again after would-block without waiting";
   EXPECT_EQ(sink.writes_without_wait(), 0U) << "wrote again after would-block without waiting";
   EXPECT_EQ(sink.writes_after_failure(), 0U) << "wrote again after a failed write";
@@ -241,18 +248,28 @@ FileRun run_file(std::string_view text, FileRange range, const PipelineOptions& 
                  const WritePlan& writes = {}) {
   ScriptedFile file(text, most_read, fail_at);
   ScriptedSink sink(writes);
-  const FileAnswered answered = answer_file_lines(file, range, sink, options);
+  ChunkStore store(options.chunk_bytes);
+  const FileAnswered answered = answer_file(file, range, sink, options, store);
+  EXPECT_EQ(sink.writes_after_failure(), 0U) << "wrote again after a failed write";
   return {answered, sink.taken()};
 }
 
+// Just after the last LF of the text, or 0.
+std::size_t after_last_lf(std::string_view text) {
+  const std::size_t lf = text.rfind('\n');
+  return lf == std::string_view::npos ? 0 : lf + 1;
+}
+
+const std::string kLastLineWithoutLf = "2,3.4";
+
 // Every reply, in order, whatever the threads, the chunk size (so that lines
-// cross chunks, span several or fill one) and the read sizes; the lines end
-// with the file.
+// cross chunks, span several or fill one) and the read sizes, up to the last
+// LF: what follows it is left to be read in turn.
 TEST(FileTest, EveryReplyInOrderAtEveryThreadCountAndChunkSize) {
   const std::string generated = generated_lines(3, 600);
-  for (const std::string& text : {generated, std::string("\n\n\n"), std::string("2,3.4"),
+  for (const std::string& text : {generated, std::string("\n\n\n"), kLastLineWithoutLf,
                                   std::string(500, '9') + "\n0,1\n" + std::string(300, ' ')}) {
-    const std::string expected = line_replies(text);
+    const std::string expected(ExpectedReplies(text).to_whole_lines(text.size()));
     for (const Shape shape :
          {Shape{1, 8}, Shape{2, 13}, Shape{3, 100}, Shape{8, 64}, Shape{16, 4096}}) {
       for (const std::size_t most_read : {std::size_t{1}, std::size_t{7}, SIZE_MAX}) {
@@ -262,27 +279,41 @@ TEST(FileTest, EveryReplyInOrderAtEveryThreadCountAndChunkSize) {
         ASSERT_EQ(run.output, expected)
             << shape.threads << " threads, chunks of " << shape.chunk_bytes << ", reads of "
             << most_read << " bytes, " << text.size() << " bytes of text";
-        EXPECT_EQ(run.answered.lines_end, text.size());
+        EXPECT_EQ(run.answered.resume_at, after_last_lf(text));
       }
     }
   }
 }
 
-// The lines that start in the range, each read to its end however far past
-// the range that lies; reading then goes on after the last of them.
-TEST(FileTest, AnswersTheLinesThatStartInTheRange) {
-  const std::string text = "0,1\n2,2\n3," + std::string(40, '3') + "\n4,4\n";
-  for (const Shape shape : {Shape{1, 4}, Shape{4, 3}, Shape{2, 64}}) {
-    const FileRun run = run_file(text, {4, 10}, PipelineOptions{shape.threads, shape.chunk_bytes});
-    ASSERT_EQ(run.answered.result.outcome, Outcome::answered);
-    EXPECT_EQ(run.output, line_replies("2,2\n3," + std::string(40, '3') + "\n"));
-    EXPECT_EQ(run.answered.lines_end, text.size() - 4);
+// The lines that start in the range and end with their LF in it, each read to
+// its LF however long; reading in turn then goes on after the last of them.
+TEST(FileTest, AnswersTheLinesThatStartAndEndInTheRange) {
+  const std::string long_line = "3," + std::string(40, '3') + "\n";
+  const std::string text = "0,1\n2,2\n" + long_line + "4,4\n";
+  const std::size_t long_line_end = 8 + long_line.size();
+  struct Range {
+    FileRange range;
+    std::string answered;
+    std::uint64_t resume_at;
+  };
+  for (const Range& range : {Range{{4, 10}, "2,2\n", 8}, Range{{4, long_line_end - 1}, "2,2\n", 8},
+                             Range{{4, long_line_end}, "2,2\n" + long_line, long_line_end},
+                             Range{{8, long_line_end + 2}, long_line, long_line_end}}) {
+    for (const Shape shape : {Shape{1, 4}, Shape{4, 3}, Shape{2, 64}, Shape{3, 1}}) {
+      const FileRun run =
+          run_file(text, range.range, PipelineOptions{shape.threads, shape.chunk_bytes});
+      ASSERT_EQ(run.answered.result.outcome, Outcome::answered);
+      EXPECT_EQ(run.output, line_replies(range.answered))
+          << "range " << range.range.begin << " to " << range.range.end << ", chunks of "
+          << shape.chunk_bytes;
+      EXPECT_EQ(run.answered.resume_at, range.resume_at);
+    }
   }
   // A range beyond the end of a file that has shrunk: its lines, up to its end.
   const FileRun shrunk = run_file(text, {0, text.size() + 40}, PipelineOptions{3, 8});
   ASSERT_EQ(shrunk.answered.result.outcome, Outcome::answered);
   EXPECT_EQ(shrunk.output, line_replies(text));
-  EXPECT_EQ(shrunk.answered.lines_end, text.size());
+  EXPECT_EQ(shrunk.answered.resume_at, text.size());
 }
 
 // A read that fails: every line read to its LF before the failure is
@@ -306,10 +337,158 @@ TEST(FileTest, AnswersEveryWholeLineBeforeAFailedRead) {
 TEST(FileTest, StopsAtTheFailedWrite) {
   expect_stop_at_failed_write(
       [](const std::string& input, unsigned threads, const WritePlan& writes) {
+        // Its last line ended, so that the file answers it too.
+        const std::string text = input + "\n";
         const FileRun run =
-            run_file(input, {0, input.size()}, PipelineOptions{threads, 128}, 64, SIZE_MAX, writes);
+            run_file(text, {0, text.size()}, PipelineOptions{threads, 128}, 64, SIZE_MAX, writes);
         return Stopped{run.answered.result.outcome, run.answered.result.error, run.output};
       });
+}
+
+// A file read as price-batch reads its input: at offsets up to its last LF,
+// then in turn from there.
+struct RequestsRun {
+  PipelineResult result;
+  std::string output;
+};
+
+RequestsRun run_requests(ScriptedFile& file, const PipelineOptions& options) {
+  ScriptedSink sink({});
+  const PipelineResult result = answer_requests(file, sink, options);
+  return {result, sink.taken()};
+}
+
+// Every line of the file has its reply once, the last one without its LF too.
+TEST(RequestsTest, EveryLineOfAFileOnceWithTheLastWithoutItsLf) {
+  const std::string text = generated_lines(41, 800);
+  for (const Shape shape : {Shape{1, 64}, Shape{2, 61}, Shape{5, 256}, Shape{16, 1024}}) {
+    ScriptedFile file(text, 300);
+    const RequestsRun run = run_requests(file, PipelineOptions{shape.threads, shape.chunk_bytes});
+    ASSERT_EQ(run.result.outcome, Outcome::answered);
+    EXPECT_TRUE(run.output == line_replies(text))
+        << shape.threads << " threads, chunks of " << shape.chunk_bytes;
+    EXPECT_EQ(file.offset(), text.size()) << "the offset is left after the last line";
+  }
+}
+
+// A file written while it is read: a last line that had no LF yet, and the
+// lines after it, each answered once and whole, wherever the file grew.
+TEST(RequestsTest, GrowingFileHasNoLineSplit) {
+  const std::string start = generated_lines(43, 400) + "\n2,3";
+  for (const Shape shape : {Shape{2, 64}, Shape{4, 256}, Shape{16, 100}}) {
+    for (const std::size_t after_read : {1U, 2U, 5U, 17U, 40U}) {
+      ScriptedFile file(start, 500);
+      file.grow(after_read, ".4\n2,1\n");
+      const RequestsRun run = run_requests(file, PipelineOptions{shape.threads, shape.chunk_bytes});
+      ASSERT_EQ(run.result.outcome, Outcome::answered);
+      const std::string grown = file.text();
+      ASSERT_EQ(grown, start + ".4\n2,1\n") << "the file grew after all its reads";
+      EXPECT_TRUE(run.output == line_replies(grown))
+          << shape.threads << " threads, chunks of " << shape.chunk_bytes << ", grown after read "
+          << after_read;
+      EXPECT_EQ(run.output.substr(run.output.size() - 26), "Price: 30.00\nPrice: 15.00\n");
+    }
+  }
+}
+
+// A read at an offset that fails ends the run there: nothing is read in turn
+// after it, so no line is answered twice or after the failure.
+TEST(RequestsTest, FailedReadOfTheFileIsTheEnd) {
+  const std::string text = generated_lines(47, 2000);
+  const std::string expected = line_replies(text);
+  for (const Shape shape : {Shape{2, 64}, Shape{8, 128}}) {
+    for (const std::size_t failing_read : {1U, 3U, 10U}) {
+      ScriptedFile file(text, 100);
+      file.fail_read(failing_read);
+      const RequestsRun run = run_requests(file, PipelineOptions{shape.threads, shape.chunk_bytes});
+      EXPECT_EQ(run.result.outcome, Outcome::read_failed) << "read " << failing_read << " failed";
+      EXPECT_EQ(run.result.error, EIO);
+      EXPECT_LT(run.output.size(), expected.size());
+      EXPECT_TRUE(expected.compare(0, run.output.size(), run.output) == 0)
+          << "the replies are not the start of the file's";
+    }
+  }
+}
+
+// A last line longer than a chunk: one reply, and reading in turn goes on
+// after its LF, not inside it.
+TEST(RequestsTest, LongLastLineOfAFileHasOneReply) {
+  const std::string lines = generated_lines(53, 300);
+  for (const std::string& last :
+       {"7,1" + std::string(1000, '0') + "\n", "2," + std::string(700, '1') + "\n",
+        "0,1" + std::string(900, ' ')}) {
+    std::string text = lines;
+    text += "\n";
+    text += last;
+    for (const Shape shape : {Shape{2, 64}, Shape{4, 128}}) {
+      ScriptedFile file(text, 200);
+      const RequestsRun run = run_requests(file, PipelineOptions{shape.threads, shape.chunk_bytes});
+      ASSERT_EQ(run.result.outcome, Outcome::answered);
+      EXPECT_TRUE(run.output == line_replies(text))
+          << shape.threads << " threads, chunks of " << shape.chunk_bytes << ", "
+          << run.output.size() << " reply bytes instead of " << line_replies(text).size();
+    }
+  }
+}
+
+// Notes the file's offset at every write of replies.
+class OffsetWatchingSink final : public ByteSink {
+ public:
+  explicit OffsetWatchingSink(const ScriptedFile& file) : file_(file) {}
+  WriteResult write(std::string_view bytes) override {
+    offsets.push_back(file_.offset());
+    return sink.write(bytes);
+  }
+  void wait_writable() override {}
+  ScriptedSink sink{WritePlan{}};
+  std::vector<std::uint64_t> offsets;
+
+ private:
+  const ScriptedFile& file_;
+};
+
+// The file's offset follows the replies written, chunk by chunk, so that a
+// watcher of the offset sees the progress; it ends after the last line.
+TEST(RequestsTest, OffsetFollowsTheRepliesWritten) {
+  const std::string text = generated_lines(61, 3000) + "\n";
+  ScriptedFile file(text, 500);
+  OffsetWatchingSink sink(file);
+  const PipelineResult result = answer_requests(file, sink, PipelineOptions{4, 256});
+  ASSERT_EQ(result.outcome, Outcome::answered);
+  EXPECT_TRUE(sink.sink.taken() == line_replies(text));
+  ASSERT_FALSE(sink.offsets.empty());
+  EXPECT_TRUE(std::is_sorted(sink.offsets.begin(), sink.offsets.end()));
+  std::vector<std::uint64_t> distinct = sink.offsets;
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  EXPECT_GT(distinct.size(), text.size() / 256 / 2)
+      << "the offset moved " << distinct.size() << " times";
+  EXPECT_EQ(file.offset(), text.size());
+}
+
+// Where reads at offsets move the file's offset too (Windows), reading in turn
+// still goes on after the last line the file path answered, or from where it
+// started if it answered none.
+TEST(RequestsTest, ReadingInTurnGoesOnAfterTheLastLineAnswered) {
+  const std::string long_line = "2," + std::string(2000, '1');  // no LF: no line of the file path's
+  for (const std::string& text : {long_line, generated_lines(67, 200) + "\n" + long_line}) {
+    ScriptedFile file(text, 100);
+    file.move_offset_on_read_at();
+    const RequestsRun run = run_requests(file, PipelineOptions{4, 64});
+    ASSERT_EQ(run.result.outcome, Outcome::answered);
+    EXPECT_TRUE(run.output == line_replies(text)) << text.size() << " bytes";
+  }
+}
+
+// `threads` counts every thread that answers lines, on either path.
+TEST(RequestsTest, FileAndStreamStartTheSameThreads) {
+  const std::string text = generated_lines(59, 3000);
+  for (const unsigned threads : {2U, 4U, 16U}) {
+    const PipelineOptions options{threads, 256};
+    const FileRun file = run_file(text, {0, text.size()}, options);
+    const PipelineRun stream = run_pipeline(text, options, ReadPlan{1 << 20, true});
+    EXPECT_EQ(file.answered.result.threads, threads);
+    EXPECT_EQ(stream.result.threads, threads);
+  }
 }
 
 }  // namespace

@@ -36,6 +36,11 @@ enum class Input {
   // bytes (with none awaited, RunOptions::reset_delay), then resets the
   // connection, so that the program's next read fails with ECONNRESET.
   reset_connection,
+  // The accepted end of a loopback TCP connection with a receive timeout
+  // (SO_RCVTIMEO), so that a read stopped and continued fails with EINTR
+  // (POSIX only). This process writes the bytes RunOptions::input_delay after
+  // the start, then ends the stream.
+  timed_socket,
 };
 
 // How a pipe's input is written: first `slow_writes` writes of `slow_write_bytes`
@@ -77,6 +82,10 @@ enum class Output {
   // A pipe that this process reads, from RunOptions::drain_delay after the
   // start on (POSIX only).
   pipe,
+  // A loopback TCP connection with a send timeout (SO_SNDTIMEO) and small
+  // buffers, which this process reads from RunOptions::drain_delay on, so that
+  // a write stopped and continued fails with EINTR (POSIX only).
+  timed_socket,
 };
 
 struct RunOptions {
@@ -90,7 +99,11 @@ struct RunOptions {
   std::chrono::milliseconds reset_delay{300};  // with Input::reset_connection
   Output output = Output::captured;
   bool output_nonblocking = false;           // the program's end of Output::pipe is O_NONBLOCK
-  std::chrono::milliseconds drain_delay{0};  // with Output::pipe
+  std::chrono::milliseconds drain_delay{0};  // with Output::pipe and Output::timed_socket
+  std::chrono::milliseconds input_delay{0};  // with Input::timed_socket
+  // The program is stopped (SIGSTOP) this long after the start and continued
+  // (SIGCONT) a moment later, twice (POSIX only).
+  std::optional<std::chrono::milliseconds> stop_after;
   ResourceLimits limits;
   std::vector<std::string> arguments;
 };

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -303,6 +305,9 @@ class Capture {
       }
     }
   }
+  // Drains a connection instead of a pipe: the program writes `program_end`.
+  Capture(Pipe connection, std::chrono::milliseconds delay)
+      : kind_(Kind::pipe), delay_(delay), pipe_(std::move(connection)) {}
   ~Capture() {
     if (drain_.joinable()) {
       drain_.join();
@@ -508,9 +513,13 @@ void feed_and_reset(Descriptor connection, const std::vector<InputPiece>& pieces
 }
 
 // Both ends of a connection on the loopback interface: the accepted end and
-// the end that connected.
-std::pair<Descriptor, Descriptor> loopback_connection() {
+// the end that connected. With `buffer_bytes`, the accepted end's send buffer
+// and the other's receive buffer are that small, set before they connect.
+std::pair<Descriptor, Descriptor> loopback_connection(int buffer_bytes = 0) {
   const Descriptor listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (buffer_bytes > 0) {
+    ::setsockopt(listener.get(), SOL_SOCKET, SO_SNDBUF, &buffer_bytes, sizeof buffer_bytes);
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -521,6 +530,9 @@ std::pair<Descriptor, Descriptor> loopback_connection() {
     throw std::runtime_error("cannot listen on the loopback interface");
   }
   Descriptor connecting(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (buffer_bytes > 0) {
+    ::setsockopt(connecting.get(), SOL_SOCKET, SO_RCVBUF, &buffer_bytes, sizeof buffer_bytes);
+  }
   if (connecting.get() < 0 || ::connect(connecting.get(), generic, sizeof address) != 0) {
     throw std::runtime_error("cannot connect on the loopback interface");
   }
@@ -529,6 +541,42 @@ std::pair<Descriptor, Descriptor> loopback_connection() {
     throw std::runtime_error("cannot accept on the loopback interface");
   }
   return {std::move(accepted), std::move(connecting)};
+}
+
+// A loopback connection whose accepted end has a timeout (`option`:
+// SO_RCVTIMEO or SO_SNDTIMEO) long enough never to pass, and small buffers,
+// so that writing to it soon waits. The accepted end first.
+std::pair<Descriptor, Descriptor> timed_connection(int option) {
+  auto connection = loopback_connection(32 * 1024);
+  const timeval timeout{60, 0};
+  ::setsockopt(connection.first.get(), SOL_SOCKET, option, &timeout, sizeof timeout);
+  return connection;
+}
+
+void feed_late(Descriptor connection, const std::vector<InputPiece>& pieces,
+               const RunOptions& options, RunState& state) {
+  std::this_thread::sleep_for(options.input_delay);
+  write_in_blocks(pieces, [&](std::string_view block) {
+    static_cast<void>(write_all(connection.get(), block));
+  });
+  ::shutdown(connection.get(), SHUT_WR);
+  state.allow(kEndedInputWait);
+  while (!state.program_exited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// Stops the program, and continues it a moment later, twice: a write that a
+// stop cuts short returns the bytes it took, and only the next one, which
+// waits with none taken, fails with EINTR.
+void stop_and_continue(pid_t pid, std::chrono::milliseconds after) {
+  std::this_thread::sleep_for(after);
+  for (int i = 0; i < 2; ++i) {
+    ::kill(pid, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(pid, SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
 }
 
 // Waits for the program, killing it once the state's deadline has passed.
@@ -571,6 +619,9 @@ ProgramRun run_program(const std::string& program, const std::vector<InputPiece>
   } else if (options.input == Input::reset_connection) {
     std::tie(program_input, connection) = loopback_connection();
     actions.push_back({Kind::dup, program_input.get(), STDIN_FILENO, {}, 0});
+  } else if (options.input == Input::timed_socket) {
+    std::tie(program_input, connection) = timed_connection(SO_RCVTIMEO);
+    actions.push_back({Kind::dup, program_input.get(), STDIN_FILENO, {}, 0});
   } else if (piped) {
     Pipe pipe = make_pipe();
     if (options.input_nonblocking) {
@@ -590,12 +641,21 @@ ProgramRun run_program(const std::string& program, const std::vector<InputPiece>
     actions.push_back({Kind::dup, fileno(input_file.get()), STDIN_FILENO, {}, 0});
   }
 
-  Capture output(options.output == Output::pipe ? Capture::Kind::pipe : Capture::Kind::file,
-                 options.output_nonblocking, options.drain_delay);
+  std::optional<Capture> output_capture;
+  if (options.output == Output::timed_socket) {
+    auto [accepted, connecting] = timed_connection(SO_SNDTIMEO);
+    output_capture.emplace(Pipe{std::move(connecting), std::move(accepted)}, options.drain_delay);
+  } else {
+    output_capture.emplace(
+        options.output == Output::pipe ? Capture::Kind::pipe : Capture::Kind::file,
+        options.output_nonblocking, options.drain_delay);
+  }
+  Capture& output = *output_capture;
   Descriptor closed_pipe;
   switch (options.output) {
     case Output::captured:
     case Output::pipe:
+    case Output::timed_socket:
       actions.push_back({Kind::dup, output.program_end(), STDOUT_FILENO, {}, 0});
       break;
     case Output::full_device:
@@ -624,9 +684,17 @@ ProgramRun run_program(const std::string& program, const std::vector<InputPiece>
   if (input_pipe.get() >= 0) {
     feeder = std::thread(feed_pipe, std::move(input_pipe), std::cref(input), std::cref(options),
                          std::cref(output), std::ref(state));
+  } else if (connection.get() >= 0 && options.input == Input::timed_socket) {
+    feeder = std::thread(feed_late, std::move(connection), std::cref(input), std::cref(options),
+                         std::ref(state));
   } else if (connection.get() >= 0) {
     feeder = std::thread(feed_and_reset, std::move(connection), std::cref(input),
                          std::cref(options), std::cref(output), std::ref(state));
+  }
+
+  std::thread stopper;
+  if (options.stop_after) {
+    stopper = std::thread(stop_and_continue, pid, *options.stop_after);
   }
 
   ProgramRun run;
@@ -636,6 +704,9 @@ ProgramRun run_program(const std::string& program, const std::vector<InputPiece>
   state.program_exited = true;
   if (feeder.joinable()) {
     feeder.join();
+  }
+  if (stopper.joinable()) {
+    stopper.join();
   }
   run.finished = exited && state.replied;
   run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -324,6 +324,20 @@ TEST(ProgramOutputTest, FileSizeLimitIsReportedWithStatusOne) {
   EXPECT_EQ(run.standard_error, "price: cannot write the reply: File too large\n");
   EXPECT_EQ(run.exit_status, 1);
 }
+// Stopped and continued while it waits to read a socket that has a receive
+// timeout, the read fails with EINTR: it is made again, and the request
+// answered.
+TEST(ProgramInputTest, StoppedAndContinuedWhileReadingASocketAnswers) {
+  RunOptions options;
+  options.input = testing::Input::timed_socket;
+  options.input_delay = std::chrono::milliseconds(600);
+  options.stop_after = std::chrono::milliseconds(250);
+  const ProgramRun run = run_program(kProgram, "2,3.4\n", options);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_output, "Price: 30.00\n");
+  EXPECT_EQ(run.standard_error, "");
+  EXPECT_EQ(run.exit_status, 0);
+}
 #endif
 
 }  // namespace

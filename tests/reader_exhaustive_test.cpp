@@ -21,11 +21,11 @@
 
 #include "every_core.hpp"
 #include "line_answers.hpp"
-#include "line_pipeline.hpp"
 #include "line_reference.hpp"
 #include "reply.hpp"
 #include "scanf_comparison.hpp"
 #include "scripted_streams.hpp"
+#include "stream_pipeline.hpp"
 
 namespace price {
 namespace {
@@ -93,12 +93,14 @@ void check_reading(const std::string& text, Tally& tally) {
 }
 
 // price-batch's whole line pipeline on the text, read a byte at a time into
-// chunks of `chunk_bytes`, so that every line of more than that is a long line.
+// chunks of `chunk_bytes`, so that every line longer than a chunk's input is a
+// long line.
 std::string pipeline_replies(const std::string& text, std::size_t chunk_bytes) {
   testing::ScriptedSource source(text, testing::ReadPlan{1, true});
   testing::ScriptedSink sink(testing::WritePlan{});
+  batch::ChunkStore store(chunk_bytes);
   const batch::PipelineResult result =
-      batch::answer_lines(source, sink, batch::PipelineOptions{1, chunk_bytes});
+      batch::answer_stream(source, sink, batch::PipelineOptions{1, chunk_bytes}, store);
   return result.outcome == batch::Outcome::answered ? sink.taken() : "(failed)";
 }
 

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +18,7 @@
 #include "byte_sink.hpp"
 #include "byte_source.hpp"
 #include "line_reference.hpp"
-#include "positioned_source.hpp"
+#include "request_input.hpp"
 
 namespace price::testing {
 
@@ -141,15 +143,69 @@ class ScriptedSource final : public ByteSource {
   std::size_t waits_checked_ = 0;
 };
 
-// A file read at chosen offsets, from any thread: each read takes 1 to `most`
-// bytes, and every read at or after byte `fail_at` fails (EIO).
-class ScriptedFile final : public PositionedSource {
+// A regular file as price-batch's input: read in turn from its offset, or at
+// chosen offsets from any thread. Each read takes 1 to `most` bytes; every read
+// at or after byte `fail_at` fails (EIO), and so does the read at an offset
+// numbered `failing_read` (counted from 1) alone. After the read at an offset
+// numbered `grow_after`, the file grows by `growth`: written while it is read.
+class ScriptedFile final : public RequestInput {
  public:
   explicit ScriptedFile(std::string_view text, std::size_t most = SIZE_MAX,
                         std::size_t fail_at = SIZE_MAX)
       : text_(text), most_(most), fail_at_(fail_at) {}
 
+  void fail_read(std::size_t number) { failing_read_ = number; }
+  // Every read at an offset also moves the file's offset past what it read,
+  // as ReadFile with an offset does on Windows.
+  void move_offset_on_read_at() { reads_at_move_offset_ = true; }
+  void grow(std::size_t after_read, std::string_view growth) {
+    grow_after_ = after_read;
+    growth_ = growth;
+  }
+
   ReadResult read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++reads_at_;
+    const ReadResult result = reads_at_ == failing_read_ ? ReadResult{ReadStatus::failed, 0, EIO}
+                                                         : read_locked(offset, buffer, size);
+    if (reads_at_move_offset_) {
+      offset_ = offset + result.size;
+    }
+    if (reads_at_ == grow_after_) {
+      text_ += growth_;
+    }
+    return result;
+  }
+
+  ReadResult read(char* buffer, std::size_t size) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const ReadResult result = read_locked(offset_, buffer, size);
+    offset_ += result.size;
+    return result;
+  }
+  bool readable_within(int /*milliseconds*/) override { return true; }
+  void wait_readable() override {}
+
+  [[nodiscard]] std::optional<FileSpan> file_span() const override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return FileSpan{offset_, text_.size()};
+  }
+  void seek_to(std::uint64_t offset) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    offset_ = offset;
+  }
+
+  [[nodiscard]] std::string text() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return text_;
+  }
+  [[nodiscard]] std::uint64_t offset() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return offset_;
+  }
+
+ private:
+  ReadResult read_locked(std::uint64_t offset, char* buffer, std::size_t size) const {
     if (offset >= fail_at_) {
       return {ReadStatus::failed, 0, EIO};
     }
@@ -162,10 +218,16 @@ class ScriptedFile final : public PositionedSource {
     return {ReadStatus::data, n, 0};
   }
 
- private:
-  std::string_view text_;
+  mutable std::mutex mutex_;
+  std::string text_;
   std::size_t most_;
   std::size_t fail_at_;
+  std::size_t failing_read_ = 0;
+  std::size_t grow_after_ = 0;
+  std::string growth_;
+  std::size_t reads_at_ = 0;
+  bool reads_at_move_offset_ = false;
+  std::uint64_t offset_ = 0;
 };
 
 struct WritePlan {

@@ -11,10 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "line_pipeline.hpp"
+#include "chunk.hpp"
 #include "line_reference.hpp"
 #include "request_generator.hpp"
 #include "scripted_streams.hpp"
+#include "stream_pipeline.hpp"
 
 namespace price::batch {
 namespace {
@@ -65,12 +66,15 @@ TEST(ByteOrderMarkTest, FileMarkIsReadAtTheOffset) {
       "2,3.4\n";
   for (const std::size_t most : {std::size_t{1}, std::size_t{2}, std::size_t{100}}) {
     ScriptedFile file(text, most);
-    EXPECT_EQ(file_byte_order_mark(file, 0).size, 0U);
-    EXPECT_EQ(file_byte_order_mark(file, 6).encoding, TextEncoding::utf8);
-    EXPECT_EQ(file_byte_order_mark(file, 13).size, 0U);
+    EXPECT_EQ(file_byte_order_mark(file, 0).mark.size, 0U);
+    EXPECT_EQ(file_byte_order_mark(file, 6).mark.encoding, TextEncoding::utf8);
+    EXPECT_EQ(file_byte_order_mark(file, 13).mark.size, 0U);
+    EXPECT_EQ(file_byte_order_mark(file, 13).read_error, 0);
   }
   ScriptedFile failing(text, 100, 7);
-  EXPECT_EQ(file_byte_order_mark(failing, 6).encoding, TextEncoding::bytes);
+  const FileMark failed = file_byte_order_mark(failing, 6);
+  EXPECT_EQ(failed.mark.encoding, TextEncoding::bytes);
+  EXPECT_NE(failed.read_error, 0);
 }
 
 // Text in UTF-16, each character two bytes in the order given.
@@ -235,7 +239,9 @@ std::string replies_through_pipeline(std::string_view input, ByteOrder order, co
   ScriptedSource source(input, plan);
   ScriptedSink sink({});
   Utf16Lines lines(source, order, shape.held_bytes);
-  result = answer_lines(lines, sink, PipelineOptions{shape.threads, shape.chunk_bytes});
+  const PipelineOptions options{shape.threads, shape.chunk_bytes};
+  ChunkStore store(options.chunk_bytes);
+  result = answer_stream(lines, sink, options, store);
   EXPECT_EQ(source.reads_without_wait(), 0U) << "read again after would-block without waiting";
   return sink.taken();
 }
@@ -306,7 +312,8 @@ TEST(Utf16LinesTest, RepliesAreOutBeforeAReadWaits) {
     EXPECT_EQ(sink.taken(), expected.to_whole_lines(given / 2)) << "at byte " << given;
   });
   Utf16Lines lines(source, ByteOrder::big_endian);
-  EXPECT_EQ(answer_lines(lines, sink, PipelineOptions{1, 64}).outcome, Outcome::answered);
+  ChunkStore store(64);
+  EXPECT_EQ(answer_stream(lines, sink, PipelineOptions{1, 64}, store).outcome, Outcome::answered);
   EXPECT_EQ(sink.taken(), expected.all());
   EXPECT_GT(source.waits_checked(), 5U);
 }

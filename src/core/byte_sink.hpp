@@ -2,6 +2,7 @@
 // the tests and fuzzers, which choose partial writes and failures.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <string_view>
 
@@ -18,6 +19,27 @@ struct WriteResult {
   std::size_t size;  // bytes written, with WriteStatus::written
   int error;         // errno, with WriteStatus::failed
 };
+
+// A write through the system or the C library, `write()`: the bytes written,
+// or -1 with errno set. An interrupted write (EINTR) is retried; one that
+// would block is told apart from a failure.
+template <typename Write>
+WriteResult write_retrying(const Write& write) {
+  for (;;) {
+    const auto n = write();
+    if (n >= 0) {
+      return {WriteStatus::written, static_cast<std::size_t>(n), 0};
+    }
+    const int error = errno;
+    if (error == EINTR) {
+      continue;
+    }
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+      return {WriteStatus::would_block, 0, 0};
+    }
+    return {WriteStatus::failed, 0, error};
+  }
+}
 
 class ByteSink {
  public:

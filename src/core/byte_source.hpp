@@ -21,7 +21,9 @@ struct ReadResult {
 };
 
 // A read through the system or the C library, `read()`: the bytes read, 0 at
-// the end, or -1 with errno set. An interrupted read is retried.
+// the end, or -1 with errno set. An interrupted read (EINTR: a signal came, or
+// the process was stopped and continued while a socket with a timeout was
+// read) is retried; one that would block is told apart from a failure.
 template <typename Read>
 ReadResult read_retrying(const Read& read) {
   for (;;) {
@@ -32,9 +34,14 @@ ReadResult read_retrying(const Read& read) {
     if (n == 0) {
       return {ReadStatus::ended, 0, 0};
     }
-    if (errno != EINTR) {
-      return {ReadStatus::failed, 0, errno};
+    const int error = errno;
+    if (error == EINTR) {
+      continue;
     }
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+      return {ReadStatus::would_block, 0, 0};
+    }
+    return {ReadStatus::failed, 0, error};
   }
 }
 

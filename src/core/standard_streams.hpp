@@ -9,20 +9,14 @@
 
 #include "byte_sink.hpp"
 #include "byte_source.hpp"
-#include "positioned_source.hpp"
+#include "request_input.hpp"
 
 namespace price {
 
 // Standard input as bytes. On Windows, input that is not a console is read in
 // binary mode (text mode would end it at the first Ctrl-Z); a console keeps
 // text mode, where Ctrl-Z ends the input.
-// Where standard input is a regular file: its offset, and its size then.
-struct FileSpan {
-  std::uint64_t offset;
-  std::uint64_t size;
-};
-
-class StandardInput final : public ByteSource, public PositionedSource {
+class StandardInput final : public RequestInput {
  public:
   StandardInput();
   ReadResult read(char* buffer, std::size_t size) override;
@@ -39,10 +33,8 @@ class StandardInput final : public ByteSource, public PositionedSource {
   // Moves the file's offset back by `bytes` that were read but not used, so
   // that the next reader of the file starts with them.
   void give_back(std::size_t bytes);
-  // Where a regular file stands now; none for any other input.
-  [[nodiscard]] std::optional<FileSpan> file_span() const;
-  // Moves the file's offset to `offset`, where the next read starts.
-  void seek_to(std::uint64_t offset);
+  [[nodiscard]] std::optional<FileSpan> file_span() const override;
+  void seek_to(std::uint64_t offset) override;
 
  private:
   // Windows: a pipe that cannot be asked how full it is gets read ahead.
@@ -59,6 +51,11 @@ class StandardOutput final : public ByteSink {
   WriteResult write(std::string_view bytes) override;
   void wait_writable() override;
 };
+
+// True when standard output is the regular file that standard input reads and
+// bytes of it are still to be read: replies written there (appended, or over
+// them) could come back as requests.
+[[nodiscard]] bool output_reaches_unread_input();
 
 // A full disk, a file size limit and a reader that has gone away are all
 // failed writes that the program sees: SIGPIPE and SIGXFSZ, which would end

@@ -48,20 +48,7 @@ void StandardInput::expect_bulk() {
 }
 
 ReadResult StandardInput::read(char* buffer, std::size_t size) {
-  for (;;) {
-    const ssize_t n = ::read(STDIN_FILENO, buffer, size);
-    if (n > 0) {
-      return {ReadStatus::data, static_cast<std::size_t>(n), 0};
-    }
-    if (n == 0) {
-      return {ReadStatus::ended, 0, 0};
-    }
-    if (errno == EINTR) {
-      continue;
-    }
-    return would_block(errno) ? ReadResult{ReadStatus::would_block, 0, 0}
-                              : ReadResult{ReadStatus::failed, 0, errno};
-  }
+  return read_retrying([&] { return ::read(STDIN_FILENO, buffer, size); });
 }
 
 bool StandardInput::readable_within(int milliseconds) {
@@ -108,20 +95,21 @@ ReadResult StandardInput::read_at(std::uint64_t offset, char* buffer, std::size_
 StandardOutput::StandardOutput() = default;
 
 WriteResult StandardOutput::write(std::string_view bytes) {
-  for (;;) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n >= 0) {
-      return {WriteStatus::written, static_cast<std::size_t>(n), 0};
-    }
-    if (errno == EINTR) {
-      continue;
-    }
-    return would_block(errno) ? WriteResult{WriteStatus::would_block, 0, 0}
-                              : WriteResult{WriteStatus::failed, 0, errno};
-  }
+  return write_retrying([&] { return ::write(STDOUT_FILENO, bytes.data(), bytes.size()); });
 }
 
 void StandardOutput::wait_writable() { wait_for(STDOUT_FILENO, POLLOUT); }
+
+bool output_reaches_unread_input() {
+  struct stat input {};
+  struct stat output {};
+  if (::fstat(STDIN_FILENO, &input) != 0 || ::fstat(STDOUT_FILENO, &output) != 0 ||
+      !S_ISREG(input.st_mode) || input.st_dev != output.st_dev || input.st_ino != output.st_ino) {
+    return false;
+  }
+  const off_t offset = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+  return offset >= 0 && offset < input.st_size;
+}
 
 void ignore_write_signals() {
   std::signal(SIGPIPE, SIG_IGN);

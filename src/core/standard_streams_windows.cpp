@@ -278,6 +278,22 @@ ReadResult StandardInput::read_at(std::uint64_t offset, char* buffer, std::size_
   return got > 0 ? ReadResult{ReadStatus::data, got, 0} : ReadResult{ReadStatus::ended, 0, 0};
 }
 
+bool output_reaches_unread_input() {
+  const HANDLE input = standard_input_handle();
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  BY_HANDLE_FILE_INFORMATION in{};
+  BY_HANDLE_FILE_INFORMATION out{};
+  if (GetFileType(input) != FILE_TYPE_DISK || GetFileInformationByHandle(input, &in) == 0 ||
+      GetFileInformationByHandle(output, &out) == 0 ||
+      in.dwVolumeSerialNumber != out.dwVolumeSerialNumber ||
+      in.nFileIndexHigh != out.nFileIndexHigh || in.nFileIndexLow != out.nFileIndexLow) {
+    return false;
+  }
+  const long long offset = _lseeki64(0, 0, SEEK_CUR);
+  const auto size = (static_cast<long long>(in.nFileSizeHigh) << 32) | in.nFileSizeLow;
+  return offset >= 0 && offset < size;
+}
+
 // The C runtime's text mode turns LF into CR LF a byte at a time through a
 // small buffer, a system call for every few hundred bytes; here it is done in
 // large blocks, written in binary mode.

@@ -1,17 +1,67 @@
 #include "chunk.hpp"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "line_answers.hpp"
+#include "reply.hpp"
 
 namespace price::batch {
 
+ChunkStore::ChunkStore(std::size_t chunk_bytes)
+    : chunk_bytes_(chunk_bytes),
+      input_room_(chunk_bytes + chunk_bytes / 16 + 1),
+      reply_room_(std::max(4 * chunk_bytes, 2 * kMaxReplyLength)) {}
+
+ChunkStore::~ChunkStore() {
+  for (char* const memory : memory_) {
+    std::free(memory);
+  }
+}
+
+bool ChunkStore::give(unsigned index, Chunk& chunk) {
+  char*& memory = memory_[index];
+  if (memory == nullptr) {
+    // Only the pages a chunk's bytes and replies touch are ever made resident.
+    memory = static_cast<char*>(std::malloc(input_room_ + reply_room_));
+    if (memory == nullptr) {
+      return false;
+    }
+  }
+  chunk.input = memory;
+  chunk.input_room = input_room_;
+  chunk.replies = memory + input_room_;
+  chunk.reply_room = reply_room_;
+  return true;
+}
+
+void start_chunk(Chunk& chunk, std::uint64_t sequence) {
+  chunk.sequence = sequence;
+  chunk.lines_begin = 0;
+  chunk.lines_end = 0;
+  chunk.replies_size = 0;
+}
+
 void answer_more(Chunk& chunk) {
   const LinesAnswered answered = answer_lines(
-      std::string_view(chunk.input + chunk.lines_answered, chunk.lines_end - chunk.lines_answered),
+      std::string_view(chunk.input + chunk.lines_begin, chunk.lines_end - chunk.lines_begin),
       chunk.replies, chunk.reply_room);
-  chunk.lines_answered += answered.text_used;
+  chunk.lines_begin += answered.text_used;
   chunk.replies_size = static_cast<std::size_t>(answered.out_end - chunk.replies);
+}
+
+int write_replies(Chunk& chunk, ByteSink& sink) {
+  for (;;) {
+    if (const int error = write_all(sink, std::string_view(chunk.replies, chunk.replies_size));
+        error != 0) {
+      return error;
+    }
+    if (all_answered(chunk)) {
+      return 0;
+    }
+    answer_more(chunk);  // the lines its reply space could not hold
+  }
 }
 
 }  // namespace price::batch

@@ -1,41 +1,86 @@
-// A chunk: whole request lines read in one piece, the space for their replies,
-// and where the chunk stands on its way from input to output.
+// A chunk: request lines read in one piece, the space for their replies, and
+// where the chunk stands on its way from input to output. Both pipelines pass
+// their lines in chunks of this one kind, with memory of one size.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "byte_sink.hpp"
+
 namespace price::batch {
 
-// A chunk's life, in order. The reading thread fills a written chunk and makes
-// it ready (or answered, when it answered a long line itself as it read it); a
-// worker, or the writing thread when it would otherwise wait, takes a ready
-// chunk and answers it; the writing thread writes answered chunks in sequence
-// order, which makes them written, free to be filled again.
+// At most this many threads answer lines, two chunks each: one is answered
+// while the replies of the other wait for those before them.
+inline constexpr unsigned kMaxThreads = 16;
+inline constexpr unsigned kChunksPerThread = 2;
+inline constexpr unsigned kMaxChunks = kMaxThreads * kChunksPerThread;
+
+// A chunk's life, in order. It is filled with lines (read into it), made
+// ready to answer, answered by one thread, then written in sequence order,
+// which makes it free to be filled again. A thread that answers the lines as
+// it fills them takes the chunk from filling to answering itself.
 enum class ChunkState {
   written,    // free: its replies, if any, are out
-  filling,    // the reading thread is reading input into it
+  filling,    // its lines are being read into it
   ready,      // holds lines to answer
   answering,  // one thread is answering its lines
   answered,   // its replies are ready to be written
+  writing,    // its replies are being written
 };
 
 struct Chunk {
   std::uint64_t sequence = 0;  // its place in the input: replies go out in this order
   ChunkState state = ChunkState::written;
-  char* input = nullptr;           // the chunk's bytes: room for the chunk size
-  std::size_t lines_end = 0;       // lines to answer are the bytes before this
-  std::size_t lines_answered = 0;  // the bytes of those whose replies are made
+  char* input = nullptr;
+  std::size_t input_room = 0;
+  // Its lines are the input's bytes from lines_begin to lines_end; those
+  // before lines_begin have their replies made.
+  std::size_t lines_begin = 0;
+  std::size_t lines_end = 0;
   char* replies = nullptr;
   std::size_t reply_room = 0;
   std::size_t replies_size = 0;
 };
+
+// The memory of every chunk, kept from the first pipeline to the next, so that
+// what was had once is had again. One rule sizes every chunk: lines start in
+// its first `chunk_bytes` bytes, the input has room for a little more (the end
+// of the line that crosses the chunk's end, nearly always), and the replies
+// have four times the chunk's bytes, never less than two of the longest.
+class ChunkStore {
+ public:
+  explicit ChunkStore(std::size_t chunk_bytes);
+  ~ChunkStore();
+  ChunkStore(const ChunkStore&) = delete;
+  ChunkStore& operator=(const ChunkStore&) = delete;
+
+  // Gives the chunk the memory kept at `index` (below kMaxChunks), which is
+  // allocated the first time; false if it cannot be had. Different indexes
+  // may be given from different threads at once.
+  bool give(unsigned index, Chunk& chunk);
+
+  [[nodiscard]] std::size_t chunk_bytes() const { return chunk_bytes_; }
+
+ private:
+  const std::size_t chunk_bytes_;
+  const std::size_t input_room_;
+  const std::size_t reply_room_;
+  char* memory_[kMaxChunks] = {};
+};
+
+// Empties the chunk for the lines of its place in the input.
+void start_chunk(Chunk& chunk, std::uint64_t sequence);
 
 // Answers the chunk's lines from the first one not yet answered, as many as
 // its reply space holds (those beyond are answered once these are written).
 void answer_more(Chunk& chunk);
 
 // Whether every line of the chunk has its reply made.
-inline bool all_answered(const Chunk& chunk) { return chunk.lines_answered == chunk.lines_end; }
+inline bool all_answered(const Chunk& chunk) { return chunk.lines_begin == chunk.lines_end; }
+
+// Writes the chunk's replies, then answers and writes the lines whose replies
+// did not fit: 0 once all are out, else the errno of the failed write.
+[[nodiscard]] int write_replies(Chunk& chunk, ByteSink& sink);
 
 }  // namespace price::batch

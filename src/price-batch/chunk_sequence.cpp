@@ -1,137 +1,211 @@
 #include "chunk_sequence.hpp"
 
-#include <algorithm>
-#include <cstdlib>
-
-#include "reply.hpp"
-
 namespace price::batch {
 
-ChunkSequence::ChunkSequence(std::size_t chunk_bytes)
-    : chunk_bytes_(chunk_bytes), reply_room_(std::max(4 * chunk_bytes, kMaxReplyLength)) {}
-
-ChunkSequence::~ChunkSequence() {
-  for (unsigned i = 0; i < count_; ++i) {
-    std::free(chunks_[i].input);
-  }
-}
-
-unsigned ChunkSequence::add_chunks(unsigned count) {
-  unsigned added = 0;
-  for (; added < count && count_ < kMaxChunks; ++added) {
-    // Only the pages a chunk's bytes and replies touch are ever made resident.
-    auto* const memory = static_cast<char*>(std::malloc(chunk_bytes_ + reply_room_));
-    if (memory == nullptr) {
-      break;
-    }
-    const Lock lock(mutex_);
-    Chunk& chunk = chunks_[count_++];
-    chunk.input = memory;
-    chunk.replies = memory + chunk_bytes_;
-    chunk.reply_room = reply_room_;
-  }
-  return added;
+void ChunkSequence::add(Chunk& chunk, unsigned owner) {
+  const Lock lock(mutex_);
+  chunk.state = ChunkState::written;
+  chunks_[count_] = &chunk;
+  owners_[count_] = owner;
+  ++count_;
 }
 
 Chunk* ChunkSequence::find(std::uint64_t sequence, ChunkState state) {
   for (unsigned i = 0; i < count_; ++i) {
-    if (chunks_[i].state == state && chunks_[i].sequence == sequence) {
-      return &chunks_[i];
+    if (chunks_[i]->state == state && chunks_[i]->sequence == sequence) {
+      return chunks_[i];
     }
   }
   return nullptr;
+}
+
+// The oldest first: its turn to be written comes first.
+Chunk* ChunkSequence::oldest_ready() {
+  Chunk* oldest = nullptr;
+  for (unsigned i = 0; i < count_; ++i) {
+    Chunk& chunk = *chunks_[i];
+    if (chunk.state == ChunkState::ready &&
+        (oldest == nullptr || chunk.sequence < oldest->sequence)) {
+      oldest = &chunk;
+    }
+  }
+  return oldest;
 }
 
 Chunk* ChunkSequence::start_filling(std::uint64_t sequence) {
-  const Lock lock(mutex_);
-  for (unsigned i = 0; i < count_; ++i) {
-    Chunk& chunk = chunks_[i];
-    if (chunk.state == ChunkState::written) {
-      chunk.state = ChunkState::filling;
-      chunk.sequence = sequence;
-      chunk.lines_end = 0;
-      chunk.lines_answered = 0;
-      chunk.replies_size = 0;
-      return &chunk;
+  Chunk* filling = nullptr;
+  const bool found = wait_helping([&] {
+    for (unsigned i = 0; i < count_ && filling == nullptr; ++i) {
+      if (chunks_[i]->state == ChunkState::written) {
+        filling = chunks_[i];
+      }
     }
+    return filling != nullptr;
+  });
+  if (!found) {
+    return nullptr;
   }
-  return nullptr;
+  // Only the reading thread fills chunks: the one found is still free.
+  const Lock lock(mutex_);
+  filling->state = ChunkState::filling;
+  start_chunk(*filling, sequence);
+  return filling;
 }
 
 void ChunkSequence::make_ready(Chunk& chunk) {
-  const Lock lock(mutex_);
+  mutex_.lock();
   chunk.state = ChunkState::ready;
-  chunk_ready_.notify_one();
+  const bool waiting = ready_waiters_ > 0;
+  mutex_.unlock();
+  if (waiting) {
+    chunk_ready_.notify_one();
+  }
 }
 
-void ChunkSequence::make_answered(Chunk& chunk) {
+Chunk* ChunkSequence::take_next(unsigned owner, std::uint64_t end) {
   const Lock lock(mutex_);
-  chunk.state = ChunkState::answered;
-  chunk_answered_.notify_all();
+  for (;;) {
+    if (stopped_ || next_taken_ >= end) {
+      return nullptr;
+    }
+    for (unsigned i = 0; i < count_; ++i) {
+      Chunk& chunk = *chunks_[i];
+      if (owners_[i] == owner && chunk.state == ChunkState::written) {
+        chunk.state = ChunkState::answering;
+        start_chunk(chunk, next_taken_++);
+        return &chunk;
+      }
+    }
+    owner_asleep_[owner] = true;
+    written_[owner].wait(mutex_);
+    owner_asleep_[owner] = false;
+  }
 }
 
 Chunk* ChunkSequence::take_ready() {
   const Lock lock(mutex_);
   for (;;) {
-    if (stopping_) {
+    if (stopped_) {
       return nullptr;
     }
-    // The oldest first: the writing thread waits for it.
-    Chunk* oldest = nullptr;
-    for (unsigned i = 0; i < count_; ++i) {
-      Chunk& chunk = chunks_[i];
-      if (chunk.state == ChunkState::ready &&
-          (oldest == nullptr || chunk.sequence < oldest->sequence)) {
-        oldest = &chunk;
-      }
-    }
+    Chunk* const oldest = oldest_ready();
     if (oldest != nullptr) {
       oldest->state = ChunkState::answering;
       return oldest;
     }
+    ++ready_waiters_;
     chunk_ready_.wait(mutex_);
+    --ready_waiters_;
   }
 }
 
 void ChunkSequence::finish(Chunk& chunk) {
-  const Lock lock(mutex_);
+  mutex_.lock();
   chunk.state = ChunkState::answered;
-  chunk_answered_.notify_all();
+  write_in_turn_and_unlock();
 }
 
-Chunk& ChunkSequence::wait_answered(std::uint64_t sequence) {
-  mutex_.lock();
+void ChunkSequence::write_in_turn_and_unlock() {
+  // The chunk in turn is written by one thread alone: it leaves the answered
+  // state as it is taken, and the turn passes only once it is written.
+  Wakes wakes;
   for (;;) {
-    if (Chunk* const answered = find(sequence, ChunkState::answered)) {
-      mutex_.unlock();
-      return *answered;
+    Chunk* const next = stopped_ ? nullptr : find(turn_, ChunkState::answered);
+    if (next == nullptr) {
+      break;
     }
-    if (Chunk* const ready = find(sequence, ChunkState::ready)) {
-      ready->state = ChunkState::answering;
-      mutex_.unlock();
-      answer_more(*ready);
-      mutex_.lock();
-      ready->state = ChunkState::answered;
-      continue;
+    next->state = ChunkState::writing;
+    mutex_.unlock();
+    wake(wakes);  // those the last chunk written frees, while this one is written
+    wakes = Wakes{};
+    const bool go_on = writer_.write(*next);
+    mutex_.lock();
+    if (!go_on) {
+      stopped_ = true;
+      wakes.everyone = true;
     }
-    chunk_answered_.wait(mutex_);
+    note_written(*next, wakes);
+  }
+  mutex_.unlock();
+  wake(wakes);
+}
+
+void ChunkSequence::note_written(const Chunk& chunk, Wakes& wakes) {
+  for (unsigned i = 0; i < count_; ++i) {
+    if (chunks_[i] == &chunk) {
+      chunks_[i]->state = ChunkState::written;
+      if (owner_asleep_[owners_[i]]) {
+        wakes.owners |= 1U << owners_[i];
+      }
+    }
+  }
+  ++turn_;
+  wakes.turn_waiters = wakes.turn_waiters || turn_waiters_ > 0;
+}
+
+void ChunkSequence::wake(const Wakes& wakes) {
+  for (unsigned owner = 0; owner < kMaxThreads; ++owner) {
+    if (wakes.everyone) {
+      written_[owner].notify_all();
+    } else if ((wakes.owners & (1U << owner)) != 0) {
+      written_[owner].notify_one();
+    }
+  }
+  if (wakes.turn_waiters || wakes.everyone) {
+    turn_passed_.notify_all();
+  }
+  if (wakes.everyone) {
+    chunk_ready_.notify_all();
   }
 }
 
-Chunk* ChunkSequence::answered(std::uint64_t sequence) {
-  const Lock lock(mutex_);
-  return find(sequence, ChunkState::answered);
+bool ChunkSequence::wait_written(std::uint64_t sequence) {
+  return wait_helping([&] { return turn_ >= sequence; });
 }
 
-void ChunkSequence::make_written(Chunk& chunk) {
+template <typename Done>
+bool ChunkSequence::wait_helping(const Done& done) {
+  mutex_.lock();
+  for (;;) {
+    if (stopped_) {
+      mutex_.unlock();
+      return false;
+    }
+    if (done()) {
+      mutex_.unlock();
+      return true;
+    }
+    if (Chunk* const oldest = oldest_ready()) {
+      oldest->state = ChunkState::answering;
+      mutex_.unlock();
+      answer_more(*oldest);
+      finish(*oldest);
+      mutex_.lock();
+      continue;
+    }
+    ++turn_waiters_;
+    turn_passed_.wait(mutex_);
+    --turn_waiters_;
+  }
+}
+
+std::uint64_t ChunkSequence::turn() {
   const Lock lock(mutex_);
-  chunk.state = ChunkState::written;
+  return turn_;
+}
+
+bool ChunkSequence::stopped() {
+  const Lock lock(mutex_);
+  return stopped_;
 }
 
 void ChunkSequence::stop() {
-  const Lock lock(mutex_);
-  stopping_ = true;
-  chunk_ready_.notify_all();
+  mutex_.lock();
+  stopped_ = true;
+  mutex_.unlock();
+  Wakes wakes;
+  wakes.everyone = true;
+  wake(wakes);
 }
 
 }  // namespace price::batch

@@ -1,15 +1,12 @@
 // price-batch: answers files of requests, one per line, with one reply line
 // each, in order: the reply to a line is what price replies to that line alone.
 #include <algorithm>
-#include <optional>
 #include <string_view>
 
 #include "command_line.hpp"
-#include "file_pipeline.hpp"
-#include "line_pipeline.hpp"
 #include "operand_input.hpp"
+#include "requests.hpp"
 #include "standard_streams.hpp"
-#include "text_source.hpp"
 #include "usable_cores.hpp"
 
 #ifndef PRICE_VERSION
@@ -73,39 +70,23 @@ PipelineResult answer_standard_input(const PipelineOptions& options) {
   price::StandardInput input;
   input.expect_bulk();
   price::StandardOutput output;
-  PipelineResult result{Outcome::answered, 0};
-  // A regular file of many chunks is read at offsets by every thread at once;
-  // the sequential pipeline then takes whatever follows (more, if the file grew).
-  std::optional<price::FileSpan> file = input.file_span();
-  // A byte order mark: a file's requests start after it, and UTF-16 is decoded
-  // as it streams; any other input starts with its first byte as read.
-  std::optional<price::batch::TextSource> text;
-  if (file) {
-    const price::batch::ByteOrderMark mark =
-        price::batch::file_byte_order_mark(input, file->offset);
-    // Set again even with no mark: on Windows a read at an offset moves it.
-    file->offset += mark.size;
-    input.seek_to(file->offset);
-    text.emplace(input, mark.encoding);
-    if (price::batch::is_utf16(mark.encoding)) {
-      file.reset();
-    }
-  } else {
-    text.emplace(input);
+  return price::batch::answer_requests(input, output, options);
+}
+
+// Replies written into the file being read would come back as requests: when
+// standard output is the regular file that standard input reads, with bytes
+// of it still to read, the input (the operand `name`, if any) is refused.
+bool refuse_output_as_input(const char* name) {
+  if (!price::output_reaches_unread_input()) {
+    return false;
   }
-  if (file && options.threads > 1 && file->size > file->offset &&
-      file->size - file->offset >= 2 * options.chunk_bytes) {
-    const price::batch::FileAnswered answered =
-        price::batch::answer_file_lines(input, {file->offset, file->size}, output, options);
-    result = answered.result;
-    if (result.outcome == Outcome::answered) {
-      input.seek_to(answered.lines_end);
-    }
+  price::write_standard_error("price-batch: ");
+  if (name != nullptr) {
+    price::write_standard_error(name);
+    price::write_standard_error(": ");
   }
-  if (result.outcome == Outcome::answered) {
-    result = price::batch::answer_lines(*text, output, options);
-  }
-  return result;
+  price::write_standard_error("input file is output file\n");
+  return true;
 }
 
 // The exit status after a failure that ends the run: reading the input named
@@ -140,6 +121,10 @@ int answer_operands(const price::batch::CommandLine& command, const PipelineOpti
       status = 1;
       continue;
     }
+    if (refuse_output_as_input(name)) {
+      status = 1;
+      continue;
+    }
     const PipelineResult result = answer_standard_input(options);
     if (result.outcome != Outcome::answered) {
       status = report_failure(result, name);
@@ -171,6 +156,9 @@ int main(int argc, char** argv) {
   const unsigned cores = price::usable_cores();
   options.threads = command.threads == 0 ? cores : std::min<unsigned>(command.threads, cores);
   if (command.operand_count == 0) {
+    if (refuse_output_as_input(nullptr)) {
+      return 1;
+    }
     return report_failure(answer_standard_input(options), "cannot read the requests");
   }
   return answer_operands(command, options);

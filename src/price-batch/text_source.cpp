@@ -14,17 +14,20 @@ ByteOrder byte_order(TextEncoding encoding) {
 
 }  // namespace
 
-ByteOrderMark file_byte_order_mark(PositionedSource& file, std::uint64_t offset) {
+FileMark file_byte_order_mark(PositionedSource& file, std::uint64_t offset) {
   std::array<char, kLongestMark> first{};
   std::size_t size = 0;
   while (size < first.size()) {
     const ReadResult result = file.read_at(offset + size, first.data() + size, first.size() - size);
+    if (result.status == ReadStatus::failed) {
+      return {{TextEncoding::bytes, 0}, result.error != 0 ? result.error : EIO};
+    }
     if (result.status != ReadStatus::data) {
       break;
     }
     size += result.size;
   }
-  return byte_order_mark(std::string_view(first.data(), size));
+  return {byte_order_mark(std::string_view(first.data(), size)), 0};
 }
 
 TextEncoding TextSource::AfterMark::take_mark() {

@@ -15,10 +15,15 @@
 
 namespace price::batch {
 
+struct FileMark {
+  ByteOrderMark mark;  // none if the read failed
+  int read_error;      // errno of a failed read, or 0
+};
+
 // The mark at `offset` of a file, read there with read_at: what a regular
-// file's requests start with. None if the read fails; reading the requests
-// then meets that failure and reports it.
-[[nodiscard]] ByteOrderMark file_byte_order_mark(PositionedSource& file, std::uint64_t offset);
+// file's requests start with. A read that fails here ends the input before
+// its first line, as it would anywhere else.
+[[nodiscard]] FileMark file_byte_order_mark(PositionedSource& file, std::uint64_t offset);
 
 class TextSource final : public ByteSource {
  public:

@@ -2,28 +2,25 @@
 
 namespace price::batch {
 
-void WorkerPool::work(void* chunks) {
-  auto& sequence = *static_cast<ChunkSequence*>(chunks);
-  while (Chunk* const chunk = sequence.take_ready()) {
-    answer_more(*chunk);
-    sequence.finish(*chunk);
-  }
+void WorkerPool::run(void* start) {
+  const Start& self = *static_cast<Start*>(start);
+  self.pool->work_.work(self.thread);
 }
 
-void WorkerPool::start(unsigned count) {
-  for (unsigned i = 0; i < count && started_ < kMaxWorkers; ++i) {
-    if (chunks_.add_chunks(kChunksPerWorker) < kChunksPerWorker ||
-        !threads_[started_].start(work, &chunks_)) {
-      return;  // what was added still serves the threads there are
+void WorkerPool::start(unsigned threads) {
+  while (1 + started_ < threads && 1 + started_ < kMaxThreads) {
+    const unsigned thread = 1 + started_;
+    starts_[thread] = {this, thread};
+    if (!work_.prepare(thread) || !threads_[thread].start(run, &starts_[thread])) {
+      return;  // what was prepared still serves the threads there are
     }
     ++started_;
   }
 }
 
-WorkerPool::~WorkerPool() {
-  chunks_.stop();
-  for (unsigned i = 0; i < started_; ++i) {
-    threads_[i].join();
+void WorkerPool::join() {
+  for (unsigned thread = 1; thread <= started_; ++thread) {
+    threads_[thread].join();
   }
 }
 

@@ -1,35 +1,58 @@
-// The worker threads: each takes the oldest ready chunk, answers it and takes
-// the next, until the sequence stops.
+// The threads that answer lines besides the one that runs a pipeline: one way
+// to start them for both pipelines. Each is prepared (its chunks given their
+// memory) before it starts; one that cannot be prepared or started means
+// fewer threads, never a failure.
 #pragma once
 
-#include "chunk_sequence.hpp"
+#include "chunk.hpp"
 #include "threads.hpp"
 
 namespace price::batch {
 
+// What the threads of a pipeline do. Thread 0 is the one that runs the
+// pipeline; the pool starts the others.
+class ThreadWork {
+ public:
+  ThreadWork() = default;
+  ThreadWork(const ThreadWork&) = delete;
+  ThreadWork& operator=(const ThreadWork&) = delete;
+  // Before the thread starts, on the starting one: false if what the thread
+  // needs cannot be had.
+  virtual bool prepare(unsigned thread) = 0;
+  virtual void work(unsigned thread) = 0;
+
+ protected:
+  ~ThreadWork() = default;
+  ThreadWork(ThreadWork&&) = default;
+  ThreadWork& operator=(ThreadWork&&) = default;
+};
+
 class WorkerPool {
  public:
-  static constexpr unsigned kMaxWorkers = 16;
-  // Two chunks in flight for each worker keep it busy while the oldest
-  // replies are written.
-  static constexpr unsigned kChunksPerWorker = 2;
-  static_assert(ChunkSequence::kMaxChunks >= 2 + kMaxWorkers * kChunksPerWorker);
-
-  explicit WorkerPool(ChunkSequence& chunks) : chunks_(chunks) {}
-  ~WorkerPool();  // stops the sequence and joins every worker
+  explicit WorkerPool(ThreadWork& work) : work_(work) {}
+  ~WorkerPool() { join(); }
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // Starts up to `count` more workers, each once its chunks' memory is had;
-  // stops early, with the workers there are, when memory or a thread is not.
-  void start(unsigned count);
-  [[nodiscard]] unsigned size() const { return started_; }
+  // Starts threads until `threads` answer lines, thread 0 counted (at most
+  // kMaxThreads); stops early, with the threads there are, at the first that
+  // cannot be prepared or started.
+  void start(unsigned threads);
+  // Every thread answering lines, thread 0 counted.
+  [[nodiscard]] unsigned threads() const { return 1 + started_; }
+  // Waits for every started thread to return; the caller has made their work end.
+  void join();
 
  private:
-  static void work(void* chunks);
+  struct Start {
+    WorkerPool* pool;
+    unsigned thread;
+  };
+  static void run(void* start);
 
-  ChunkSequence& chunks_;
-  Thread threads_[kMaxWorkers];
+  ThreadWork& work_;
+  Start starts_[kMaxThreads] = {};
+  Thread threads_[kMaxThreads];
   unsigned started_ = 0;
 };
 

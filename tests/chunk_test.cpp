@@ -1,0 +1,243 @@
+// The pieces both pipelines share: which bytes of a file chunk hold its
+// lines, writing a chunk's replies and the lines that did not fit, and the
+// ordered hand-over of chunks from the threads that answer them.
+#include "chunk.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chunk_sequence.hpp"
+#include "file_chunk.hpp"
+#include "line_reference.hpp"
+#include "scripted_streams.hpp"
+
+namespace price::batch {
+namespace {
+
+struct LinesCase {
+  const char* name;
+  std::string bytes;
+  std::size_t starts_end;
+  bool starts_with_line;
+  ReadStop stop;
+  ChunkLines lines;
+};
+
+void PrintTo(const LinesCase& c, std::ostream* out) { *out << c.name; }
+
+class ChunkLinesTest : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(ChunkLinesTest, FindsTheLinesThatStartInTheChunkAndEndWithTheirLf) {
+  const LinesCase& c = GetParam();
+  const ChunkLines lines =
+      find_chunk_lines({c.bytes, c.starts_end, c.starts_with_line, c.stop, EIO});
+  EXPECT_EQ(lines.begin, c.lines.begin);
+  EXPECT_EQ(lines.end, c.lines.end);
+  EXPECT_EQ(lines.long_line, c.lines.long_line);
+  EXPECT_EQ(lines.read_error, c.lines.read_error);
+}
+
+// Bytes as read from the chunk's offset: with `starts_with_line` false, the
+// first is the byte before the chunk. Lines start before `starts_end`.
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChunkLinesTest,
+    ::testing::Values(
+        LinesCase{"first_chunk_whole_lines",
+                  "0,1\n2,2\n3,3\n",
+                  8,
+                  true,
+                  ReadStop::input_ended,
+                  {0, 8, false, 0}},
+        LinesCase{"last_line_read_past_the_chunk",
+                  "0,1\n2,2\n3,3\n4,4\n",
+                  9,
+                  true,
+                  ReadStop::room_filled,
+                  {0, 12, false, 0}},
+        LinesCase{"line_starts_at_the_first_byte",
+                  "\n2,2\n3,3\n",
+                  6,
+                  false,
+                  ReadStop::input_ended,
+                  {1, 9, false, 0}},
+        LinesCase{
+            "line_before_goes_on", "x,2\n3,3\n", 5, false, ReadStop::input_ended, {4, 8, false, 0}},
+        LinesCase{"lf_on_the_last_start_byte",
+                  "0,1\n2,2\n",
+                  4,
+                  true,
+                  ReadStop::input_ended,
+                  {0, 4, false, 0}},
+        LinesCase{"next_line_starts_at_the_next_chunk",
+                  "xxx\n2,2\n",
+                  4,
+                  false,
+                  ReadStop::input_ended,
+                  {4, 4, false, 0}},
+        LinesCase{
+            "no_line_starts", "xxxxxxxx\n", 5, false, ReadStop::input_ended, {0, 0, false, 0}},
+        LinesCase{"last_line_without_lf_is_left",
+                  "0,1\n2,2\n3,3",
+                  10,
+                  true,
+                  ReadStop::input_ended,
+                  {0, 8, false, 0}},
+        LinesCase{
+            "only_a_line_without_lf", "2,3", 3, true, ReadStop::input_ended, {0, 0, false, 0}},
+        LinesCase{"long_line_after_lines",
+                  "0,1\n2,33333333",
+                  6,
+                  true,
+                  ReadStop::room_filled,
+                  {0, 4, true, 0}},
+        LinesCase{"long_line_from_the_first_start",
+                  "\n2,33333333",
+                  6,
+                  false,
+                  ReadStop::room_filled,
+                  {1, 1, true, 0}},
+        LinesCase{"failure_after_the_last_lf",
+                  "0,1\n2,2\n3,",
+                  10,
+                  true,
+                  ReadStop::failed,
+                  {0, 8, false, EIO}},
+        LinesCase{"failure_after_the_lines_is_the_next_chunks",
+                  "0,1\n2,2\n",
+                  4,
+                  true,
+                  ReadStop::failed,
+                  {0, 4, false, 0}},
+        LinesCase{"failure_before_a_start_is_found",
+                  "xx",
+                  5,
+                  false,
+                  ReadStop::failed,
+                  {0, 0, false, EIO}},
+        LinesCase{"failure_before_any_byte", "", 5, true, ReadStop::failed, {0, 0, false, EIO}},
+        LinesCase{"shrunk_before_a_start_is_found",
+                  "xx",
+                  5,
+                  false,
+                  ReadStop::input_ended,
+                  {0, 0, false, 0}}),
+    [](const ::testing::TestParamInfo<LinesCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+// A chunk of the store that holds the lines, answered as far as its reply
+// space holds.
+Chunk answered_chunk(ChunkStore& store, const std::string& lines) {
+  Chunk chunk;
+  EXPECT_TRUE(store.give(0, chunk));
+  EXPECT_LE(lines.size(), chunk.input_room);
+  std::copy(lines.begin(), lines.end(), chunk.input);
+  start_chunk(chunk, 0);
+  chunk.lines_end = lines.size();
+  answer_more(chunk);
+  return chunk;
+}
+
+// Replies that outgrow the chunk's reply space are answered and written
+// after the first ones, in order.
+TEST(ChunkTest, WritesTheRepliesThatDidNotFitAfterTheOthers) {
+  ChunkStore store(8);               // reply space for a few replies only
+  const std::string lines(9, '\n');  // the whole input
+  Chunk chunk = answered_chunk(store, lines);
+  EXPECT_FALSE(all_answered(chunk));
+  testing::ScriptedSink sink({3});
+  EXPECT_EQ(write_replies(chunk, sink), 0);
+  EXPECT_EQ(sink.taken(), testing::line_replies(lines));
+  EXPECT_TRUE(all_answered(chunk));
+}
+
+TEST(ChunkTest, StopsAtAFailedWrite) {
+  ChunkStore store(64);
+  const std::string lines = "0,1\n2,2\n";
+  Chunk chunk = answered_chunk(store, lines);
+  testing::WritePlan writes;
+  writes.fail_at = 5;
+  testing::ScriptedSink sink(writes);
+  EXPECT_EQ(write_replies(chunk, sink), ENOSPC);
+  EXPECT_EQ(sink.taken(), testing::line_replies(lines).substr(0, 5));
+}
+
+// Records the order in which chunks are written.
+class RecordingWriter final : public ChunkWriter {
+ public:
+  bool write(Chunk& chunk) override {
+    written.push_back(chunk.sequence);
+    return chunk.sequence != fail_at;
+  }
+  std::vector<std::uint64_t> written;
+  std::uint64_t fail_at = UINT64_MAX;
+};
+
+// Threads that finish their chunks in any order: the chunks are written in
+// sequence order, each once, whichever thread writes them.
+TEST(ChunkSequenceTest, WritesInSequenceOrderWhateverOrderChunksAreFinished) {
+  constexpr unsigned kThreads = 6;
+  constexpr std::uint64_t kChunks = 3000;
+  RecordingWriter writer;
+  ChunkSequence sequence(writer);
+  Chunk chunks[kThreads * kChunksPerThread];
+  for (unsigned i = 0; i < kThreads * kChunksPerThread; ++i) {
+    sequence.add(chunks[i], i / kChunksPerThread);
+  }
+  std::vector<std::thread> threads;
+  for (unsigned owner = 0; owner < kThreads; ++owner) {
+    threads.emplace_back([&sequence, owner] {
+      while (Chunk* const chunk = sequence.take_next(owner, kChunks)) {
+        if ((chunk->sequence * 7919 + owner) % 5 == 0) {
+          std::this_thread::yield();  // finished late, after later ones
+        }
+        sequence.finish(*chunk);
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  ASSERT_EQ(writer.written.size(), kChunks);
+  for (std::uint64_t i = 0; i < kChunks; ++i) {
+    ASSERT_EQ(writer.written[i], i);
+  }
+  EXPECT_EQ(sequence.turn(), kChunks);
+}
+
+// A failed write stops the sequence: nothing after it is written, and every
+// waiting thread returns.
+TEST(ChunkSequenceTest, FailedWriteStopsTheSequence) {
+  RecordingWriter writer;
+  writer.fail_at = 5;
+  ChunkSequence sequence(writer);
+  Chunk chunks[4];
+  for (unsigned i = 0; i < 4; ++i) {
+    sequence.add(chunks[i], i / 2);
+  }
+  std::vector<std::thread> threads;
+  for (unsigned owner = 0; owner < 2; ++owner) {
+    threads.emplace_back([&sequence, owner] {
+      while (Chunk* const chunk = sequence.take_next(owner, 100)) {
+        sequence.finish(*chunk);
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_TRUE(sequence.stopped());
+  EXPECT_FALSE(sequence.wait_written(100));
+  ASSERT_FALSE(writer.written.empty());
+  EXPECT_EQ(writer.written.back(), 5U);
+  EXPECT_EQ(writer.written.size(), 6U);
+}
+
+}  // namespace
+}  // namespace price::batch
