@@ -1,11 +1,11 @@
 #include "reply.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 
 namespace price {
 namespace {
@@ -15,21 +15,81 @@ constexpr std::string_view kDigitPairs =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-constexpr bool kLittleEndian = false;
-#else
-constexpr bool kLittleEndian = true;
-#endif
 
-// The two characters of a number below 100, as they lie in memory: built in a
-// register, as a store of each pair and a load of both would stall.
-std::uint32_t pair_of(std::uint32_t number) {
-  std::uint16_t pair = 0;
-  std::memcpy(&pair, kDigitPairs.data() + std::size_t{2} * number, sizeof pair);
-  return pair;
+// The text of each price below kTabledHalves / 2 after "Price: ": its digits,
+// its cents and the LF, in 8 bytes, so that it is written as one word.
+using PriceText = std::array<char, 8>;
+
+constexpr int whole_digits(std::uint32_t whole) {
+  return 1 + int{whole >= 10} + int{whole >= 100} + int{whole >= 1000};
+}
+
+constexpr std::array<PriceText, kTabledHalves> tabled_price_texts() {
+  std::array<PriceText, kTabledHalves> texts{};
+  for (std::uint32_t halves = 0; halves < kTabledHalves; ++halves) {
+    PriceText& text = texts[halves];
+    const int length = whole_digits(halves / 2);
+    for (std::uint32_t whole = halves / 2, at = static_cast<std::uint32_t>(length); at-- > 0;
+         whole /= 10) {
+      text[at] = static_cast<char>('0' + whole % 10);
+    }
+    const auto at = static_cast<std::size_t>(length);
+    text[at] = '.';
+    text[at + 1] = halves % 2 != 0 ? '5' : '0';
+    text[at + 2] = '0';
+    text[at + 3] = '\n';
+  }
+  return texts;
+}
+static_assert(kTabledHalves <= 2 * 10'000, "a tabled price has at most 4 digits before its point");
+
+constexpr std::array<PriceText, kTabledHalves> kTabledPriceTexts = tabled_price_texts();
+
+// The length of each of those texts, looked up rather than counted.
+constexpr std::array<std::uint8_t, kTabledHalves> tabled_price_lengths() {
+  std::array<std::uint8_t, kTabledHalves> lengths{};
+  for (std::uint32_t halves = 0; halves < kTabledHalves; ++halves) {
+    lengths[halves] = static_cast<std::uint8_t>(whole_digits(halves / 2) + 4);
+  }
+  return lengths;
+}
+
+constexpr std::array<std::uint8_t, kTabledHalves> kTabledPriceLengths = tabled_price_lengths();
+
+// The price of `halves` half units, as "%.2f" and a newline write it.
+char* write_price(std::uint32_t halves, char* out) {
+  if (halves < kTabledHalves) {
+    std::memcpy(out, kTabledPriceTexts[halves].data(), sizeof(PriceText));
+    return out + kTabledPriceLengths[halves];
+  }
+  // The whole part, written from its last digit back, two digits at a time.
+  auto whole = halves / 2;
+  int length = 1;
+  for (std::uint32_t rest = whole; rest >= 10; rest /= 10) {
+    ++length;
+  }
+  char* digit = out + length;
+  for (; whole >= 100; whole /= 100) {
+    digit -= 2;
+    std::copy_n(kDigitPairs.data() + std::size_t{2} * (whole % 100), 2, digit);
+  }
+  if (whole >= 10) {
+    std::copy_n(kDigitPairs.data() + std::size_t{2} * whole, 2, digit - 2);
+  } else {
+    digit[-1] = static_cast<char>('0' + whole);
+  }
+  out += length;
+  std::copy_n(halves % 2 != 0 ? ".50\n" : ".00\n", 4, out);
+  return out + 4;
 }
 
 }  // namespace
+
+char* write_price_line(std::uint32_t halves, char* out) {
+  // "Price: " and a byte that the price's first character overwrites.
+  std::memcpy(out, "Price: ", 8);
+  return write_price(halves, out + kPricePrefix.size());
+}
 
 char* write_reply_line(const Reply& reply, char* out) {
   const auto put = [&out](std::string_view text) {
@@ -54,44 +114,12 @@ char* write_reply_line(const Reply& reply, char* out) {
   assert(std::fabs(reply.price) < 2147483648.0F);
   const auto halves = static_cast<std::uint32_t>(std::fabs(reply.price) * 2.0F);
   assert(static_cast<float>(halves) == std::fabs(reply.price) * 2.0F);
-  auto whole = halves / 2;
-
+  if (!std::signbit(reply.price)) {
+    return write_price_line(halves, out);
+  }
   put(kPricePrefix);
-  if (std::signbit(reply.price)) {
-    *out++ = '-';
-  }
-  const std::string_view cents = halves % 2 != 0 ? ".50\n" : ".00\n";
-  if (whole < 10'000) {
-    // Most prices: four digits from two pairs, the leading zeros shifted out,
-    // with no branch on the number of digits.
-    const std::uint32_t digits = kLittleEndian ? pair_of(whole / 100) | pair_of(whole % 100) << 16
-                                               : pair_of(whole / 100) << 16 | pair_of(whole % 100);
-    const int length = 1 + int{whole >= 10} + int{whole >= 100} + int{whole >= 1000};
-    // In memory order the first digit is the lowest byte, whichever the byte order.
-    const int cut = 8 * (4 - length);
-    const std::uint32_t shown = kLittleEndian ? digits >> cut : digits << cut;
-    std::memcpy(out, &shown, sizeof shown);
-    out += length;
-  } else {
-    // The whole part, written from its last digit back, two digits at a time.
-    int length = 1;
-    for (std::uint32_t rest = whole; rest >= 10; rest /= 10) {
-      ++length;
-    }
-    char* digit = out + length;
-    for (; whole >= 100; whole /= 100) {
-      digit -= 2;
-      std::copy_n(kDigitPairs.data() + std::size_t{2} * (whole % 100), 2, digit);
-    }
-    if (whole >= 10) {
-      std::copy_n(kDigitPairs.data() + std::size_t{2} * whole, 2, digit - 2);
-    } else {
-      digit[-1] = static_cast<char>('0' + whole);
-    }
-    out += length;
-  }
-  std::copy_n(cents.data(), 4, out);
-  return out + 4;
+  *out++ = '-';
+  return write_price(halves, out);
 }
 
 std::string_view format_reply(const Reply& reply, char (&buffer)[kReplyBufferSize]) {
