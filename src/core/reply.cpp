@@ -60,7 +60,7 @@ constexpr std::array<std::uint8_t, kTabledHalves> kTabledPriceLengths = tabled_p
 char* write_price(std::uint32_t halves, char* out) {
   if (halves < kTabledHalves) {
     std::memcpy(out, kTabledPriceTexts[halves].data(), sizeof(PriceText));
-    return out + kTabledPriceLengths[halves];
+    return out + std::size_t{kTabledPriceLengths[halves]};
   }
   // The whole part, written from its last digit back, two digits at a time.
   auto whole = halves / 2;
