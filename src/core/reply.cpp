@@ -15,6 +15,19 @@ constexpr std::string_view kDigitPairs =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr bool kLittleEndian = false;
+#else
+constexpr bool kLittleEndian = true;
+#endif
+
+// The two characters of a number below 100, as they lie in memory: built in a
+// register, as a store of each pair and a load of both would stall.
+std::uint32_t pair_of(std::uint32_t number) {
+  std::uint16_t pair = 0;
+  std::memcpy(&pair, kDigitPairs.data() + std::size_t{2} * number, sizeof pair);
+  return pair;
+}
 
 // The text of each price below kTabledHalves / 2 after "Price: ": its digits,
 // its cents and the LF, in 8 bytes, so that it is written as one word.
@@ -56,30 +69,41 @@ constexpr std::array<std::uint8_t, kTabledHalves> tabled_price_lengths() {
 
 constexpr std::array<std::uint8_t, kTabledHalves> kTabledPriceLengths = tabled_price_lengths();
 
-// The price of `halves` half units, as "%.2f" and a newline write it.
-char* write_price(std::uint32_t halves, char* out) {
-  if (halves < kTabledHalves) {
-    std::memcpy(out, kTabledPriceTexts[halves].data(), sizeof(PriceText));
-    return out + std::size_t{kTabledPriceLengths[halves]};
-  }
-  // The whole part, written from its last digit back, two digits at a time.
+// The price of `halves` half units, as "%.2f" and a newline write it,
+// reckoned digit by digit.
+char* write_price_digits(std::uint32_t halves, char* out) {
   auto whole = halves / 2;
-  int length = 1;
-  for (std::uint32_t rest = whole; rest >= 10; rest /= 10) {
-    ++length;
-  }
-  char* digit = out + length;
-  for (; whole >= 100; whole /= 100) {
-    digit -= 2;
-    std::copy_n(kDigitPairs.data() + std::size_t{2} * (whole % 100), 2, digit);
-  }
-  if (whole >= 10) {
-    std::copy_n(kDigitPairs.data() + std::size_t{2} * whole, 2, digit - 2);
+  const std::string_view cents = halves % 2 != 0 ? ".50\n" : ".00\n";
+  if (whole < 10'000) {
+    // Most prices: four digits from two pairs, the leading zeros shifted out,
+    // with no branch on the number of digits.
+    const std::uint32_t digits = kLittleEndian ? pair_of(whole / 100) | pair_of(whole % 100) << 16
+                                               : pair_of(whole / 100) << 16 | pair_of(whole % 100);
+    const int length = whole_digits(whole);
+    // In memory order the first digit is the lowest byte, whichever the byte order.
+    const int cut = 8 * (4 - length);
+    const std::uint32_t shown = kLittleEndian ? digits >> cut : digits << cut;
+    std::memcpy(out, &shown, sizeof shown);
+    out += length;
   } else {
-    digit[-1] = static_cast<char>('0' + whole);
+    // The whole part, written from its last digit back, two digits at a time.
+    int length = 1;
+    for (std::uint32_t rest = whole; rest >= 10; rest /= 10) {
+      ++length;
+    }
+    char* digit = out + length;
+    for (; whole >= 100; whole /= 100) {
+      digit -= 2;
+      std::copy_n(kDigitPairs.data() + std::size_t{2} * (whole % 100), 2, digit);
+    }
+    if (whole >= 10) {
+      std::copy_n(kDigitPairs.data() + std::size_t{2} * whole, 2, digit - 2);
+    } else {
+      digit[-1] = static_cast<char>('0' + whole);
+    }
+    out += length;
   }
-  out += length;
-  std::copy_n(halves % 2 != 0 ? ".50\n" : ".00\n", 4, out);
+  std::copy_n(cents.data(), 4, out);
   return out + 4;
 }
 
@@ -88,7 +112,12 @@ char* write_price(std::uint32_t halves, char* out) {
 char* write_price_line(std::uint32_t halves, char* out) {
   // "Price: " and a byte that the price's first character overwrites.
   std::memcpy(out, "Price: ", 8);
-  return write_price(halves, out + kPricePrefix.size());
+  out += kPricePrefix.size();
+  if (halves < kTabledHalves) {
+    std::memcpy(out, kTabledPriceTexts[halves].data(), sizeof(PriceText));
+    return out + std::size_t{kTabledPriceLengths[halves]};
+  }
+  return write_price_digits(halves, out);
 }
 
 char* write_reply_line(const Reply& reply, char* out) {
@@ -114,12 +143,11 @@ char* write_reply_line(const Reply& reply, char* out) {
   assert(std::fabs(reply.price) < 2147483648.0F);
   const auto halves = static_cast<std::uint32_t>(std::fabs(reply.price) * 2.0F);
   assert(static_cast<float>(halves) == std::fabs(reply.price) * 2.0F);
-  if (!std::signbit(reply.price)) {
-    return write_price_line(halves, out);
-  }
   put(kPricePrefix);
-  *out++ = '-';
-  return write_price(halves, out);
+  if (std::signbit(reply.price)) {
+    *out++ = '-';
+  }
+  return write_price_digits(halves, out);
 }
 
 std::string_view format_reply(const Reply& reply, char (&buffer)[kReplyBufferSize]) {

@@ -28,13 +28,14 @@ inline constexpr std::size_t kReplyBufferSize = 64;
 // bytes) and returns its end.
 char* write_reply_line(const Reply& reply, char* out);
 
-// Prices below kTabledHalves / 2 are written from a table of their texts: the
-// prices of nearly every request.
+// The reply line to a price below kTabledHalves / 2 is written from a table
+// of their texts by write_price_line: the prices of nearly every request.
 inline constexpr std::uint32_t kTabledHalves = 2 * 10'000;
 
 // Writes the reply line to the price of `halves` half units, nonnegative, as
 // write_reply_line writes it, at out (room for kMaxReplyLength bytes), and
-// returns its end.
+// returns its end. Only this writer reads the table, so a program that never
+// calls it (price) carries none.
 char* write_price_line(std::uint32_t halves, char* out);
 
 // The reply line, newline included, written into buffer.
