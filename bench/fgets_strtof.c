@@ -8,6 +8,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "c_filter_price.h"
+
 static const char* reply(const char* line, char* out) {
   char* end = NULL;
   errno = 0;
@@ -21,26 +23,13 @@ static const char* reply(const char* line, char* out) {
   if (!isdigit((unsigned char)*digits) && *digits != '.') return "Error in Input\n";
   if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) return "Error in Input\n";
   char* qend = NULL;
-  float quantity = strtof(q, &qend);
+  const float quantity = strtof(q, &qend);
   if (qend == q) return "Error in Input\n";
-  const float product = quantity * 100.0f;
-  if (!(product >= -2147483648.0f && product < 2147483648.0f)) return "Error in Quantity\n";
-  if ((int32_t)product % 100 != 0) quantity += 1.0f;
-  const int32_t n = (int32_t)quantity - 1;
-  static const int32_t rate[5] = {3, 4, 5, 0, 10}, base[5] = {10, 10, 15, 15, 15};
-  const float price =
-      area == 3 ? (float)((double)n * 6.5 + 15.0) : (float)(n * rate[area] + base[area]);
-  const int64_t halves = (int64_t)(price * 2.0f);
-  uint64_t whole = (uint64_t)(halves < 0 ? -halves : halves) / 2;
+  float price = 0.0f;
+  if (!c_filter_price(area, quantity, &price)) return "Error in Quantity\n";
   char text[24];
-  char* first = text + sizeof text;
-  *--first = '\0';
-  memcpy(first -= 4, halves % 2 != 0 ? ".50\n" : ".00\n", 4);
-  do {
-    *--first = (char)('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-  if (price < 0) *--first = '-';
+  text[sizeof text - 1] = '\0';
+  const char* const first = c_filter_price_text(price, text + sizeof text - 1);
   memcpy(out, "Price: ", 7);
   strcpy(out + 7, first);
   return out;

@@ -19,12 +19,7 @@ std::optional<std::int32_t> chargeable_units(float quantity) {
   if (!hundredfold) {
     return std::nullopt;
   }
-  float charged = quantity;
-  if (*hundredfold % 100 != 0) {
-    charged += 1.0F;
-  }
-  // |charged| <= 2^31 / 100 + 1, well inside the 32-bit range.
-  return static_cast<std::int32_t>(charged);
+  return units_of_fitting_quantity(quantity);
 }
 
 }  // namespace price

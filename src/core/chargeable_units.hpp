@@ -1,6 +1,8 @@
 // Turns a quantity into the whole units that are charged for it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -17,5 +19,19 @@ namespace price {
 [[nodiscard]] std::optional<std::int32_t> chargeable_units(float quantity);
 
 inline constexpr std::int32_t kMaxChargeableUnits = 21'474'840;
+
+// chargeable_units(quantity) of a quantity whose hundredfold quantity has a
+// value.
+inline std::int32_t units_of_fitting_quantity(float quantity) {
+  const auto hundredfold = static_cast<std::int32_t>(quantity * 100.0F);
+  // An addition either way, chosen from a table rather than by a branch, as
+  // whether a quantity is rounded up follows no pattern from one request to
+  // the next. Adding zero changes no quantity but -0, whose units are 0 all
+  // the same.
+  constexpr std::array<float, 2> kRoundUp = {0.0F, 1.0F};
+  const float charged = quantity + kRoundUp[std::size_t{hundredfold % 100 != 0}];
+  // |charged| <= 2^31 / 100 + 1, well inside the 32-bit range.
+  return static_cast<std::int32_t>(charged);
+}
 
 }  // namespace price

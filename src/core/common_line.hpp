@@ -1,9 +1,13 @@
 // The common request line, answered without the general reader.
 #pragma once
 
+#include <cstdint>
+
+#include "chargeable_units.hpp"
 #include "pricing.hpp"
 #include "reply.hpp"
 #include "short_decimal.hpp"
+#include "tariff.hpp"
 
 namespace price {
 
@@ -49,6 +53,25 @@ inline CommonLine read_common_line(const char* first, const char* last) {
 // reader judges it before the comma.
 inline Reply common_line_reply(const CommonLine& line) {
   return price_request(line.area_code, short_decimal_value(line.quantity));
+}
+
+// Every quantity from +0 below this one has a hundredfold quantity that fits
+// 32 bits and at most kMaxHalvedUnits units (a short decimal is never
+// negative).
+inline constexpr auto kMaxHalvedQuantity = static_cast<float>(kMaxHalvedUnits - 1);
+
+// Writes the reply line to a common line at out (room for kMaxReplyLength
+// bytes) and returns its end: the bytes of write_reply_line(common_line_reply(line)).
+// Nearly every common line is in the tariff with a quantity below
+// kMaxHalvedQuantity: its price is reckoned in half units, in integers, and
+// written from the table.
+inline char* write_common_line_reply(const CommonLine& line, char* out) {
+  const float quantity = short_decimal_value(line.quantity);
+  if (is_tariff_area(line.area_code) && quantity < kMaxHalvedQuantity) {
+    return write_price_line(tariff_halves(line.area_code, units_of_fitting_quantity(quantity)),
+                            out);
+  }
+  return write_reply_line(price_request(line.area_code, quantity), out);
 }
 
 }  // namespace price

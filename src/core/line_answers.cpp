@@ -34,7 +34,7 @@ LinesAnswered answer_lines(std::string_view text, char* out, std::size_t room) {
   while (line != text_end && static_cast<std::size_t>(out_limit - out) >= kMaxReplyLength) {
     const CommonLine common = read_common_line(line, text_end);
     if (common.next != nullptr) {
-      out = write_reply_line(common_line_reply(common), out);
+      out = write_common_line_reply(common, out);
       line = common.next;
       continue;
     }

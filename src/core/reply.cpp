@@ -1,11 +1,11 @@
 #include "reply.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 
 namespace price {
 namespace {
@@ -29,44 +29,57 @@ std::uint32_t pair_of(std::uint32_t number) {
   return pair;
 }
 
-}  // namespace
+// The text of each price below kTabledHalves / 2 after "Price: ": its digits,
+// its cents and the LF, in 8 bytes, so that it is written as one word.
+using PriceText = std::array<char, 8>;
 
-char* write_reply_line(const Reply& reply, char* out) {
-  const auto put = [&out](std::string_view text) {
-    out = std::copy(text.begin(), text.end(), out);
-    return out;
-  };
-  // Most replies are prices: they are told apart first.
-  if (reply.kind != ReplyKind::price) {
-    switch (reply.kind) {
-      case ReplyKind::area_error:
-        return put("Error in Area\n");
-      case ReplyKind::input_error:
-        return put("Error in Input\n");
-      case ReplyKind::quantity_error:
-        return put("Error in Quantity\n");
-      case ReplyKind::price:
-        break;
+constexpr int whole_digits(std::uint32_t whole) {
+  return 1 + int{whole >= 10} + int{whole >= 100} + int{whole >= 1000};
+}
+
+constexpr std::array<PriceText, kTabledHalves> tabled_price_texts() {
+  std::array<PriceText, kTabledHalves> texts{};
+  for (std::uint32_t halves = 0; halves < kTabledHalves; ++halves) {
+    PriceText& text = texts[halves];
+    const int length = whole_digits(halves / 2);
+    for (std::uint32_t whole = halves / 2, at = static_cast<std::uint32_t>(length); at-- > 0;
+         whole /= 10) {
+      text[at] = static_cast<char>('0' + whole % 10);
     }
+    const auto at = static_cast<std::size_t>(length);
+    text[at] = '.';
+    text[at + 1] = halves % 2 != 0 ? '5' : '0';
+    text[at + 2] = '0';
+    text[at + 3] = '\n';
   }
-  // Every price is a whole number or a half well below 2^31 in magnitude, so it
-  // is written exactly, as "%.2f" writes it, from its count of halves.
-  assert(std::fabs(reply.price) < 2147483648.0F);
-  const auto halves = static_cast<std::uint32_t>(std::fabs(reply.price) * 2.0F);
-  assert(static_cast<float>(halves) == std::fabs(reply.price) * 2.0F);
-  auto whole = halves / 2;
+  return texts;
+}
+static_assert(kTabledHalves <= 2 * 10'000, "a tabled price has at most 4 digits before its point");
 
-  put(kPricePrefix);
-  if (std::signbit(reply.price)) {
-    *out++ = '-';
+constexpr std::array<PriceText, kTabledHalves> kTabledPriceTexts = tabled_price_texts();
+
+// The length of each of those texts, looked up rather than counted.
+constexpr std::array<std::uint8_t, kTabledHalves> tabled_price_lengths() {
+  std::array<std::uint8_t, kTabledHalves> lengths{};
+  for (std::uint32_t halves = 0; halves < kTabledHalves; ++halves) {
+    lengths[halves] = static_cast<std::uint8_t>(whole_digits(halves / 2) + 4);
   }
+  return lengths;
+}
+
+constexpr std::array<std::uint8_t, kTabledHalves> kTabledPriceLengths = tabled_price_lengths();
+
+// The price of `halves` half units, as "%.2f" and a newline write it,
+// reckoned digit by digit.
+char* write_price_digits(std::uint32_t halves, char* out) {
+  auto whole = halves / 2;
   const std::string_view cents = halves % 2 != 0 ? ".50\n" : ".00\n";
   if (whole < 10'000) {
     // Most prices: four digits from two pairs, the leading zeros shifted out,
     // with no branch on the number of digits.
     const std::uint32_t digits = kLittleEndian ? pair_of(whole / 100) | pair_of(whole % 100) << 16
                                                : pair_of(whole / 100) << 16 | pair_of(whole % 100);
-    const int length = 1 + int{whole >= 10} + int{whole >= 100} + int{whole >= 1000};
+    const int length = whole_digits(whole);
     // In memory order the first digit is the lowest byte, whichever the byte order.
     const int cut = 8 * (4 - length);
     const std::uint32_t shown = kLittleEndian ? digits >> cut : digits << cut;
@@ -92,6 +105,49 @@ char* write_reply_line(const Reply& reply, char* out) {
   }
   std::copy_n(cents.data(), 4, out);
   return out + 4;
+}
+
+}  // namespace
+
+char* write_price_line(std::uint32_t halves, char* out) {
+  // "Price: " and a byte that the price's first character overwrites.
+  std::memcpy(out, "Price: ", 8);
+  out += kPricePrefix.size();
+  if (halves < kTabledHalves) {
+    std::memcpy(out, kTabledPriceTexts[halves].data(), sizeof(PriceText));
+    return out + std::size_t{kTabledPriceLengths[halves]};
+  }
+  return write_price_digits(halves, out);
+}
+
+char* write_reply_line(const Reply& reply, char* out) {
+  const auto put = [&out](std::string_view text) {
+    out = std::copy(text.begin(), text.end(), out);
+    return out;
+  };
+  // Most replies are prices: they are told apart first.
+  if (reply.kind != ReplyKind::price) {
+    switch (reply.kind) {
+      case ReplyKind::area_error:
+        return put("Error in Area\n");
+      case ReplyKind::input_error:
+        return put("Error in Input\n");
+      case ReplyKind::quantity_error:
+        return put("Error in Quantity\n");
+      case ReplyKind::price:
+        break;
+    }
+  }
+  // Every price is a whole number or a half well below 2^31 in magnitude, so it
+  // is written exactly, as "%.2f" writes it, from its count of halves.
+  assert(std::fabs(reply.price) < 2147483648.0F);
+  const auto halves = static_cast<std::uint32_t>(std::fabs(reply.price) * 2.0F);
+  assert(static_cast<float>(halves) == std::fabs(reply.price) * 2.0F);
+  put(kPricePrefix);
+  if (std::signbit(reply.price)) {
+    *out++ = '-';
+  }
+  return write_price_digits(halves, out);
 }
 
 std::string_view format_reply(const Reply& reply, char (&buffer)[kReplyBufferSize]) {

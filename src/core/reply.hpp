@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace price {
@@ -26,6 +27,16 @@ inline constexpr std::size_t kReplyBufferSize = 64;
 // Writes the reply line, newline included, at out (room for kMaxReplyLength
 // bytes) and returns its end.
 char* write_reply_line(const Reply& reply, char* out);
+
+// The reply line to a price below kTabledHalves / 2 is written from a table
+// of their texts by write_price_line: the prices of nearly every request.
+inline constexpr std::uint32_t kTabledHalves = 2 * 10'000;
+
+// Writes the reply line to the price of `halves` half units, nonnegative, as
+// write_reply_line writes it, at out (room for kMaxReplyLength bytes), and
+// returns its end. Only this writer reads the table, so a program that never
+// calls it (price) carries none.
+char* write_price_line(std::uint32_t halves, char* out);
 
 // The reply line, newline included, written into buffer.
 [[nodiscard]] std::string_view format_reply(const Reply& reply, char (&buffer)[kReplyBufferSize]);

@@ -22,6 +22,18 @@ constexpr std::array<AreaCharges, 5> kTariff = {{
     {15.0, 10.0},
 }};
 
+// The same tariff in half units.
+constexpr bool tariff_halves_agree() {
+  for (std::size_t area = 0; area < kTariff.size(); ++area) {
+    if (kTariff[area].base_charge * 2 != detail::kTariffHalves[area].base_charge ||
+        kTariff[area].unit_rate * 2 != detail::kTariffHalves[area].unit_rate) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(tariff_halves_agree(), "the tariff in half units is twice the tariff");
+
 }  // namespace
 
 float tariff_price(std::int32_t area_code, std::int32_t chargeable_units) {

@@ -2,6 +2,9 @@
 // unit, in each of the five areas.
 #pragma once
 
+#include <array>
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 
 namespace price {
@@ -12,5 +15,39 @@ constexpr bool is_tariff_area(std::int32_t area_code) { return area_code >= 0 &&
 // and |chargeable_units| <= kMaxChargeableUnits, which keeps the integer
 // arithmetic of every area inside 32 bits.
 [[nodiscard]] float tariff_price(std::int32_t area_code, std::int32_t chargeable_units);
+
+// Up to this many units, every area's price is below 2^23, where a float holds
+// each whole number and half exactly: twice the price is then an integer
+// reckoned exactly in 32 bits.
+inline constexpr std::int32_t kMaxHalvedUnits = std::int32_t{1} << 20;
+
+namespace detail {
+
+struct AreaHalves {
+  std::uint32_t base_charge;  // twice the base charge
+  std::uint32_t unit_rate;    // twice the unit rate
+};
+
+inline constexpr std::array<AreaHalves, 5> kTariffHalves = {{
+    {20, 6},
+    {20, 8},
+    {30, 10},
+    {30, 13},
+    {30, 20},
+}};
+
+}  // namespace detail
+
+// Twice tariff_price(area_code, chargeable_units), exactly, for 0 <=
+// chargeable_units <= kMaxHalvedUnits: the price in half units, by integer
+// arithmetic alone.
+inline std::uint32_t tariff_halves(std::int32_t area_code, std::int32_t chargeable_units) {
+  assert(is_tariff_area(area_code));
+  assert(chargeable_units >= 0 && chargeable_units <= kMaxHalvedUnits);
+  const detail::AreaHalves& charges = detail::kTariffHalves[static_cast<std::size_t>(area_code)];
+  // For no units, the base charge less one unit rate, still positive.
+  return charges.base_charge +
+         (static_cast<std::uint32_t>(chargeable_units) - 1) * charges.unit_rate;
+}
 
 }  // namespace price
