@@ -61,7 +61,8 @@ LinesAnswered answer_lines(std::string_view text, char* out, std::size_t room, L
   std::size_t used = 0;
   char* const out_limit = out + room;
   while (used != text.size() && static_cast<std::size_t>(out_limit - out) >= kMaxReplyLength) {
-    const LinesAnswered one = answer_lf_lines(text.substr(used), out, kMaxReplyLength);
+    const LinesAnswered one = answer_lf_lines(
+        std::string_view(text.data() + used, text.size() - used), out, kMaxReplyLength);
     used += one.text_used;
     out = end_line<LineEnd::crlf>(one.out_end);
   }
