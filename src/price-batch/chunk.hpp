@@ -32,7 +32,6 @@ enum class ChunkState {
 
 struct Chunk {
   std::uint64_t sequence = 0;  // its place in the input: replies go out in this order
-  ChunkState state = ChunkState::written;
   char* input = nullptr;
   std::size_t input_room = 0;
   // Its lines are the input's bytes from lines_begin to lines_end; those
@@ -42,6 +41,7 @@ struct Chunk {
   char* replies = nullptr;
   std::size_t reply_room = 0;
   std::size_t replies_size = 0;
+  ChunkState state = ChunkState::written;
   LineEnd line_end = LineEnd::lf;  // of its replies: the sink's
 };
 
