@@ -6,7 +6,9 @@
 #   windows_threads.sh PRICE_BATCH_EXE LINUX_PRICE_BATCH [WINE]
 # WINE is the Wine loader (/usr/lib/wine/wine64; its wineserver is beside it).
 # PRICE_BENCH_LINES sets the number of lines (10^7), PRICE_BENCH_ROUNDS the
-# rounds (5). It runs in a Wine prefix of its own, made and removed here, with a
+# rounds (5), PRICE_BENCH_MIX=1 takes the realistic mix (request_mix.awk) for
+# the lines, and PRICE_BENCH_BASELINE names an earlier price-batch.exe, checked
+# and timed the same way in the same rounds, to compare with. It runs in a Wine prefix of its own, made and removed here, with a
 # Wine server of its own, so it stops no other.
 set -eu
 exe=$1
@@ -36,19 +38,26 @@ mkdir "$WINEPREFIX"
 "$wineserver" -p
 "$wine" wineboot -i </dev/null >/dev/null 2>&1
 
-awk -v n="$lines" -f "$(dirname "$0")/request_lines.awk" >"$dir/requests"
+generator=request_lines.awk
+if [ "${PRICE_BENCH_MIX:-0}" = 1 ]; then
+  generator=request_mix.awk
+fi
+awk -v n="$lines" -f "$(dirname "$0")/$generator" >"$dir/requests"
 : >"$dir/empty"
 echo "$lines lines, $(wc -c <"$dir/requests") bytes, $(nproc) cores"
 
 # The replies must be the Linux program's, each ended by CR LF, before the
 # times mean anything.
 "$linux" <"$dir/requests" >"$dir/expected"
-"$wine" "$exe" <"$dir/requests" >"$dir/replies"
-if ! tr -d '\r' <"$dir/replies" | cmp -s "$dir/expected" - ||
-  ! awk '!/\r$/ { exit 1 }' "$dir/replies"; then
-  echo "$exe: replies differ from $linux's, or a line does not end in CR LF" >&2
-  exit 1
-fi
+baseline=${PRICE_BENCH_BASELINE:-}
+for program in "$exe" $baseline; do
+  "$wine" "$program" <"$dir/requests" >"$dir/replies"
+  if ! tr -d '\r' <"$dir/replies" | cmp -s "$dir/expected" - ||
+    ! awk '!/\r$/ { exit 1 }' "$dir/replies"; then
+    echo "$program: replies differ from $linux's, or a line does not end in CR LF" >&2
+    exit 1
+  fi
+done
 
 now() { date +%s%N; }
 run() { # name, input, command...
@@ -64,6 +73,10 @@ while [ "$round" -lt "$rounds" ]; do
   run start-up "$dir/empty" "$wine" "$exe"
   run one-cpu "$dir/requests" taskset -c 0 "$wine" "$exe"
   run all-cores "$dir/requests" "$wine" "$exe"
+  if [ -n "$baseline" ]; then
+    run baseline-one-cpu "$dir/requests" taskset -c 0 "$wine" "$baseline"
+    run baseline-all-cores "$dir/requests" "$wine" "$baseline"
+  fi
   round=$((round + 1))
 done
 awk -v n="$lines" '{ t[$1] = t[$1] " " $2 }
@@ -77,4 +90,9 @@ awk -v n="$lines" '{ t[$1] = t[$1] " " $2 }
     printf "%-34s %8.3f s  %6.1f ns per line\n", "one CPU (taskset -c 0), median", median["one-cpu"] / 1e9, median["one-cpu"] / n
     printf "%-34s %8.3f s  %6.1f ns per line\n", "all cores, median", median["all-cores"] / 1e9, median["all-cores"] / n
     printf "all cores / one CPU: %.3f\n", median["all-cores"] / median["one-cpu"]
+    if ("baseline-one-cpu" in median) {
+      printf "%-34s %8.3f s  %6.1f ns per line\n", "baseline one CPU, median", median["baseline-one-cpu"] / 1e9, median["baseline-one-cpu"] / n
+      printf "%-34s %8.3f s  %6.1f ns per line\n", "baseline all cores, median", median["baseline-all-cores"] / 1e9, median["baseline-all-cores"] / n
+      printf "baseline all cores / one CPU: %.3f\n", median["baseline-all-cores"] / median["baseline-one-cpu"]
+    }
   }' "$dir/times"

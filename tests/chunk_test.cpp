@@ -157,6 +157,19 @@ TEST(ChunkTest, WritesTheRepliesThatDidNotFitAfterTheOthers) {
   EXPECT_TRUE(all_answered(chunk));
 }
 
+// With CR LF each reply is a byte longer: fewer fit at first, and every one
+// is still written, in order, ended by CR LF.
+TEST(ChunkTest, WritesTheCrLfRepliesThatDidNotFitAfterTheOthers) {
+  ChunkStore store(16, LineEnd::crlf);                  // reply space for a few replies only
+  const std::string lines = "\n4,-21474836\n\n\n\n\n";  // the longest reply among them
+  Chunk chunk = answered_chunk(store, lines);
+  EXPECT_FALSE(all_answered(chunk));
+  testing::ScriptedSink sink({3});
+  EXPECT_EQ(write_replies(chunk, sink), 0);
+  EXPECT_EQ(sink.taken(), testing::with_crlf(testing::line_replies(lines)));
+  EXPECT_TRUE(all_answered(chunk));
+}
+
 TEST(ChunkTest, StopsAtAFailedWrite) {
   ChunkStore store(64);
   const std::string lines = "0,1\n2,2\n";

@@ -17,7 +17,8 @@
 //   that line by replacing one of its characters by each of the 256 byte
 //   values, or by putting each byte value before, inside or after it, is
 //   answered by answer_lines as the general reader answers each of its lines,
-//   both as the whole text and with more text after it.
+//   both as the whole text and with more text after it; and its replies ended
+//   by CR LF are those replies with a CR before each LF.
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -32,6 +33,7 @@
 #include "every_core.hpp"
 #include "float_bits.hpp"
 #include "line_answers.hpp"
+#include "line_end.hpp"
 #include "reply.hpp"
 #include "short_decimal.hpp"
 #include "tariff.hpp"
@@ -243,12 +245,34 @@ char* general_replies(std::string_view text, char* out) {
 
 using Replies = std::array<char, 32 * kReplyBufferSize>;
 
+// Whether the replies ended by CR LF are the LF ones with a CR before each LF.
+bool crlf_replies_match(std::string_view text, std::string_view lf_replies) {
+  std::array<char, 2 * sizeof(Replies)> replies{};
+  const LinesAnswered answered = answer_lines(text, replies.data(), replies.size(), LineEnd::crlf);
+  if (answered.text_used != text.size()) {
+    return false;
+  }
+  const char* crlf = replies.data();
+  for (const char c : lf_replies) {
+    if (c == '\n' && (crlf == answered.out_end || *crlf++ != '\r')) {
+      return false;
+    }
+    if (crlf == answered.out_end || *crlf++ != c) {
+      return false;
+    }
+  }
+  return crlf == answered.out_end;
+}
+
 std::string_view lines_answered(std::string_view text, Replies& replies) {
   const LinesAnswered answered = answer_lines(text, replies.data(), replies.size());
   const auto length = static_cast<std::size_t>(answered.out_end - replies.data());
-  // A line left unanswered makes the replies differ.
-  return answered.text_used == text.size() ? std::string_view(replies.data(), length)
-                                           : std::string_view();
+  // A line left unanswered, or replies ended by CR LF that are not the same
+  // replies, make the replies differ.
+  const std::string_view answered_replies(replies.data(), length);
+  return answered.text_used == text.size() && crlf_replies_match(text, answered_replies)
+             ? answered_replies
+             : std::string_view();
 }
 
 // answer_lines against the general reader on each line of the text, alone and

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "case_names.hpp"
+#include "line_end.hpp"
 #include "line_reference.hpp"
 #include "reply.hpp"
 #include "request_generator.hpp"
@@ -17,9 +18,9 @@
 namespace price {
 namespace {
 
-std::string answer_text(std::string_view text) {
+std::string answer_text(std::string_view text, LineEnd line_end = LineEnd::lf) {
   std::vector<char> out(kMaxReplyLength * (text.size() + 1));
-  const LinesAnswered answered = answer_lines(text, out.data(), out.size());
+  const LinesAnswered answered = answer_lines(text, out.data(), out.size(), line_end);
   EXPECT_EQ(answered.text_used, text.size());
   return {out.data(), static_cast<std::size_t>(answered.out_end - out.data())};
 }
@@ -37,6 +38,10 @@ TEST_P(LineAnswersTest, AnswersEachLine) {
   EXPECT_EQ(answer_text(GetParam().text), GetParam().replies);
 }
 
+TEST_P(LineAnswersTest, CrLfRepliesAreTheRepliesWithACrBeforeEachLf) {
+  EXPECT_EQ(answer_text(GetParam().text, LineEnd::crlf), testing::with_crlf(GetParam().replies));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, LineAnswersTest,
     ::testing::Values(
@@ -49,7 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"2 ,3.4\n2,1e50\n2,0x1p3\n",
                   "Error in Input\nError in Quantity\nError in Input\n"},
         LinesCase{"2,1e\n2,1e+\n2,.5e1\n", "Price: 15.00\nPrice: 15.00\nPrice: 35.00\n"},
-        LinesCase{" \t\v\f\r\n", "Error in Input\n"}),
+        LinesCase{" \t\v\f\r\n", "Error in Input\n"},
+        // The longest reply, and the common line's prices from the table and
+        // past it.
+        LinesCase{"4,-21474836\n", "Price: -214748352.00\n"},
+        LinesCase{"3,0\n1,9999\n1,99999\n", "Price: 8.50\nPrice: 40002.00\nPrice: 400002.00\n"},
+        LinesCase{"7,1\n0,1e9\n", "Error in Area\nError in Quantity\n"}),
     testing::NameFromText{});
 
 // Lines are answered only while a whole reply still fits: with room for 40
@@ -67,6 +77,21 @@ TEST(LineAnswersTest, AnswersOnlyWhileTheLongestReplyFits) {
   EXPECT_EQ(room_for_two.text_used, 2U);
 }
 
+// A reply ended by CR LF is a byte longer, and the longest still fits the
+// room kept for one: 22 bytes, none written past the room.
+TEST(LineAnswersTest, CrLfRepliesStayWithinTheRoom) {
+  std::string out(80, '#');
+  const LinesAnswered answered =
+      answer_lines("4,-21474836\n4,-21474836\n", out.data(), kMaxReplyLength, LineEnd::crlf);
+  EXPECT_EQ(answered.text_used, 12U);
+  EXPECT_EQ(std::string(out.data(), answered.out_end), "Price: -214748352.00\r\n");
+  EXPECT_EQ(out.substr(kMaxReplyLength), std::string(out.size() - kMaxReplyLength, '#'));
+  // Room for one "Error in Input" reply and the longest after it: two.
+  const LinesAnswered room_for_two =
+      answer_lines("\n\n\n", out.data(), kMaxReplyLength + 16, LineEnd::crlf);
+  EXPECT_EQ(room_for_two.text_used, 2U);
+}
+
 // Generated lines, some with the line ends inside them, against the
 // single-request answer of each line.
 TEST(LineAnswersTest, EachReplyIsTheSingleRequestAnswer) {
@@ -79,6 +104,7 @@ TEST(LineAnswersTest, EachReplyIsTheSingleRequestAnswer) {
     text += '\n';
   }
   const std::string replies = answer_text(text);
+  EXPECT_EQ(answer_text(text, LineEnd::crlf), testing::with_crlf(replies));
 
   std::size_t lines = 0;
   std::size_t line_start = 0;

@@ -31,4 +31,17 @@ inline std::string line_replies(std::string_view text) {
   return replies;
 }
 
+// The text with each LF turned into CR LF: replies ended as Windows ends text
+// lines.
+inline std::string with_crlf(std::string_view text) {
+  std::string turned;
+  for (const char c : text) {
+    if (c == '\n') {
+      turned += '\r';
+    }
+    turned += c;
+  }
+  return turned;
+}
+
 }  // namespace price::testing

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "line_end.hpp"
+
 namespace price {
 
 enum class WriteStatus {
@@ -51,6 +53,8 @@ class ByteSink {
   virtual WriteResult write(std::string_view bytes) = 0;
   // After WriteStatus::would_block: waits until a write can make progress.
   virtual void wait_writable() = 0;
+  // How the lines given to it end: replies written to it are ended so.
+  [[nodiscard]] virtual LineEnd line_end() const { return LineEnd::lf; }
 
  protected:
   // Not deleted through this interface: no virtual destructor, so the

@@ -27,7 +27,10 @@ char* answer_line(std::string_view line, char* out) {
   return write_reply_line(answer_request(stream), out);
 }
 
-LinesAnswered answer_lines(std::string_view text, char* out, std::size_t room) {
+namespace {
+
+// Lines answered with LF replies, the bytes written as they are sent.
+LinesAnswered answer_lf_lines(std::string_view text, char* out, std::size_t room) {
   const char* line = text.data();
   const char* const text_end = line + text.size();
   char* const out_limit = out + room;
@@ -45,6 +48,25 @@ LinesAnswered answer_lines(std::string_view text, char* out, std::size_t room) {
     line = next;
   }
   return {static_cast<std::size_t>(line - text.data()), out};
+}
+
+}  // namespace
+
+LinesAnswered answer_lines(std::string_view text, char* out, std::size_t room, LineEnd line_end) {
+  if (line_end == LineEnd::lf) {
+    return answer_lf_lines(text, out, room);
+  }
+  // Each line alone, as for LF (room for one reply answers one line), then its
+  // LF turned into CR LF: the loop for LF carries no test of the line end.
+  std::size_t used = 0;
+  char* const out_limit = out + room;
+  while (used != text.size() && static_cast<std::size_t>(out_limit - out) >= kMaxReplyLength) {
+    const LinesAnswered one = answer_lf_lines(
+        std::string_view(text.data() + used, text.size() - used), out, kMaxReplyLength);
+    used += one.text_used;
+    out = end_line<LineEnd::crlf>(one.out_end);
+  }
+  return {used, out};
 }
 
 }  // namespace price

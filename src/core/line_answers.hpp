@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "line_end.hpp"
 #include "reply.hpp"
 
 namespace price {
@@ -22,7 +23,9 @@ struct LinesAnswered {
 // Writes the reply lines to the lines of text, in order, at out, as long as
 // `room` bytes leave space for one more (kMaxReplyLength), and says how far it
 // got. A line is the bytes before each LF, and the bytes after the last LF, if
-// any, are a last line (the end of the input ends it).
-LinesAnswered answer_lines(std::string_view text, char* out, std::size_t room);
+// any, are a last line (the end of the input ends it). Each reply line ends
+// with `line_end`.
+LinesAnswered answer_lines(std::string_view text, char* out, std::size_t room,
+                           LineEnd line_end = LineEnd::lf);
 
 }  // namespace price

@@ -20,7 +20,7 @@ struct Reply {
 };
 
 // Room for any reply line: the longest, "Price: -214748352.00\n", has 21
-// characters.
+// characters (22 ended by CR LF).
 inline constexpr std::size_t kMaxReplyLength = 32;
 inline constexpr std::size_t kReplyBufferSize = 64;
 

@@ -9,6 +9,7 @@
 
 #include "byte_sink.hpp"
 #include "byte_source.hpp"
+#include "line_end.hpp"
 #include "request_input.hpp"
 
 namespace price {
@@ -43,13 +44,27 @@ class StandardInput final : public RequestInput {
   bool read_ahead_tried_ = false;
 };
 
-// Standard output. On Windows it is written in text mode, as the C runtime
-// writes a console program's text: each LF goes out as CR LF.
+// How the system ends a line of text: CR LF on Windows.
+#ifdef _WIN32
+inline constexpr LineEnd kTextLineEnd = LineEnd::crlf;
+#else
+inline constexpr LineEnd kTextLineEnd = LineEnd::lf;
+#endif
+
+// Standard output, given lines that end with `given`. Lines given with LF go
+// out as the system ends text lines: on Windows each LF goes out as CR LF, as
+// the C runtime writes a console program's text. Lines given with CR LF
+// (kTextLineEnd on Windows, made so by the threads that answer them) go out
+// as they are.
 class StandardOutput final : public ByteSink {
  public:
-  StandardOutput();
+  explicit StandardOutput(LineEnd given = LineEnd::lf);
   WriteResult write(std::string_view bytes) override;
   void wait_writable() override;
+  [[nodiscard]] LineEnd line_end() const override { return given_; }
+
+ private:
+  LineEnd given_;
 };
 
 // True when standard output is the regular file that standard input reads and

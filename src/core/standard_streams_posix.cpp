@@ -92,7 +92,8 @@ ReadResult StandardInput::read_at(std::uint64_t offset, char* buffer, std::size_
       [&] { return ::pread(STDIN_FILENO, buffer, size, static_cast<off_t>(offset)); });
 }
 
-StandardOutput::StandardOutput() = default;
+// Either line end is written as given: LF is the system's own.
+StandardOutput::StandardOutput(LineEnd given) : given_(given) {}
 
 WriteResult StandardOutput::write(std::string_view bytes) {
   return write_retrying([&] { return ::write(STDOUT_FILENO, bytes.data(), bytes.size()); });

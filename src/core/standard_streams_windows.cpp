@@ -1,6 +1,7 @@
 // Standard streams on Windows, through the C runtime's descriptors 0, 1 and 2.
-// Standard output is written in binary mode, its LFs turned into CR LF here;
-// standard error keeps the C runtime's text mode.
+// Standard output is written in binary mode, its LFs turned into CR LF here
+// unless its lines come ended so; standard error keeps the C runtime's text
+// mode.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -296,10 +297,22 @@ bool output_reaches_unread_input() {
 
 // The C runtime's text mode turns LF into CR LF a byte at a time through a
 // small buffer, a system call for every few hundred bytes; here it is done in
-// large blocks, written in binary mode.
-StandardOutput::StandardOutput() { _setmode(1, _O_BINARY); }
+// large blocks, written in binary mode. Replies that their threads ended with
+// CR LF are written as they are.
+StandardOutput::StandardOutput(LineEnd given) : given_(given) { _setmode(1, _O_BINARY); }
 
 WriteResult StandardOutput::write(std::string_view bytes) {
+  if (given_ == LineEnd::crlf) {
+    for (;;) {
+      const int n = _write(1, bytes.data(), clamp_size(bytes.size()));
+      if (n > 0) {
+        return {WriteStatus::written, static_cast<std::size_t>(n), 0};
+      }
+      if (n == 0 || errno != EINTR) {
+        return {WriteStatus::failed, 0, n == 0 ? EIO : write_error()};
+      }
+    }
+  }
   char block[kTranslatedBytes];
   const std::size_t taken = std::min(bytes.size(), sizeof block / 2);
   const std::size_t size = to_crlf(bytes.data(), taken, block);

@@ -9,10 +9,11 @@
 
 namespace price::batch {
 
-ChunkStore::ChunkStore(std::size_t chunk_bytes)
+ChunkStore::ChunkStore(std::size_t chunk_bytes, LineEnd line_end)
     : chunk_bytes_(chunk_bytes),
       input_room_(chunk_bytes + chunk_bytes / 16 + 1),
-      reply_room_(std::max(4 * chunk_bytes, 2 * kMaxReplyLength)) {}
+      reply_room_(std::max(4 * chunk_bytes, 2 * kMaxReplyLength)),
+      line_end_(line_end) {}
 
 ChunkStore::~ChunkStore() {
   for (char* const memory : memory_) {
@@ -33,6 +34,7 @@ bool ChunkStore::give(unsigned index, Chunk& chunk) {
   chunk.input_room = input_room_;
   chunk.replies = memory + input_room_;
   chunk.reply_room = reply_room_;
+  chunk.line_end = line_end_;
   return true;
 }
 
@@ -46,7 +48,7 @@ void start_chunk(Chunk& chunk, std::uint64_t sequence) {
 void answer_more(Chunk& chunk) {
   const LinesAnswered answered = answer_lines(
       std::string_view(chunk.input + chunk.lines_begin, chunk.lines_end - chunk.lines_begin),
-      chunk.replies, chunk.reply_room);
+      chunk.replies, chunk.reply_room, chunk.line_end);
   chunk.lines_begin += answered.text_used;
   chunk.replies_size = static_cast<std::size_t>(answered.out_end - chunk.replies);
 }

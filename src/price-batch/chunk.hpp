@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "byte_sink.hpp"
+#include "line_end.hpp"
 
 namespace price::batch {
 
@@ -31,7 +32,6 @@ enum class ChunkState {
 
 struct Chunk {
   std::uint64_t sequence = 0;  // its place in the input: replies go out in this order
-  ChunkState state = ChunkState::written;
   char* input = nullptr;
   std::size_t input_room = 0;
   // Its lines are the input's bytes from lines_begin to lines_end; those
@@ -41,6 +41,8 @@ struct Chunk {
   char* replies = nullptr;
   std::size_t reply_room = 0;
   std::size_t replies_size = 0;
+  ChunkState state = ChunkState::written;
+  LineEnd line_end = LineEnd::lf;  // of its replies: the sink's
 };
 
 // The memory of every chunk, kept from the first pipeline to the next, so that
@@ -48,9 +50,11 @@ struct Chunk {
 // its first `chunk_bytes` bytes, the input has room for a little more (the end
 // of the line that crosses the chunk's end, nearly always), and the replies
 // have four times the chunk's bytes, never less than two of the longest.
+// Every chunk's replies end their lines with `line_end`: the sink's, so that
+// each answering thread makes its own replies as they are written.
 class ChunkStore {
  public:
-  explicit ChunkStore(std::size_t chunk_bytes);
+  explicit ChunkStore(std::size_t chunk_bytes, LineEnd line_end = LineEnd::lf);
   ~ChunkStore();
   ChunkStore(const ChunkStore&) = delete;
   ChunkStore& operator=(const ChunkStore&) = delete;
@@ -66,14 +70,15 @@ class ChunkStore {
   const std::size_t chunk_bytes_;
   const std::size_t input_room_;
   const std::size_t reply_room_;
+  const LineEnd line_end_;
   char* memory_[kMaxChunks] = {};
 };
 
 // Empties the chunk for the lines of its place in the input.
 void start_chunk(Chunk& chunk, std::uint64_t sequence);
 
-// Answers the chunk's lines from the first one not yet answered, as many as
-// its reply space holds (those beyond are answered once these are written).
+// Answers the chunk's lines from the first one not yet answered, with its
+// line end, as many as its reply space holds (those beyond are answered once these are written).
 void answer_more(Chunk& chunk);
 
 // Whether every line of the chunk has its reply made.

@@ -87,8 +87,8 @@ LongLineEnd answer_long_line(Chunk& chunk, std::size_t line_begin, std::size_t f
   LongLineStream<ReadMore> line(chunk.input, chunk.input_room, filled - line_begin, read_more);
   const Reply reply = answer_request(line);
   line.skip_rest();
-  chunk.replies_size =
-      static_cast<std::size_t>(write_reply_line(reply, chunk.replies) - chunk.replies);
+  chunk.replies_size = static_cast<std::size_t>(
+      end_line(write_reply_line(reply, chunk.replies), chunk.line_end) - chunk.replies);
   return {line.rest_begin(), line.rest_end(), line.ended_with_lf()};
 }
 

@@ -69,7 +69,8 @@ int refuse(const price::batch::CommandLine& command) {
 PipelineResult answer_standard_input(const PipelineOptions& options) {
   price::StandardInput input;
   input.expect_bulk();
-  price::StandardOutput output;
+  // The threads that answer end the replies as the system ends text lines.
+  price::StandardOutput output(price::kTextLineEnd);
   return price::batch::answer_requests(input, output, options);
 }
 

@@ -12,7 +12,8 @@ namespace price::batch {
 PipelineResult answer_requests(RequestInput& input, ByteSink& sink,
                                const PipelineOptions& options) {
   // One store for both: the chunks had for the file are had again after it.
-  ChunkStore store(options.chunk_bytes);
+  // Their replies end their lines as the sink takes them.
+  ChunkStore store(options.chunk_bytes, sink.line_end());
   std::optional<FileSpan> file = input.file_span();
   if (!file) {
     TextSource text(input);  // finds a byte order mark as it reads
