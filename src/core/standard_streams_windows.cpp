@@ -301,30 +301,36 @@ bool output_reaches_unread_input() {
 // CR LF are written as they are.
 StandardOutput::StandardOutput(LineEnd given) : given_(given) { _setmode(1, _O_BINARY); }
 
-WriteResult StandardOutput::write(std::string_view bytes) {
-  if (given_ == LineEnd::crlf) {
-    for (;;) {
-      const int n = _write(1, bytes.data(), clamp_size(bytes.size()));
-      if (n > 0) {
-        return {WriteStatus::written, static_cast<std::size_t>(n), 0};
-      }
-      if (n == 0 || errno != EINTR) {
-        return {WriteStatus::failed, 0, n == 0 ? EIO : write_error()};
-      }
-    }
-  }
-  char block[kTranslatedBytes];
-  const std::size_t taken = std::min(bytes.size(), sizeof block / 2);
-  const std::size_t size = to_crlf(bytes.data(), taken, block);
-  // A write of part of the block is carried on, so that no CR is ever written
-  // without its LF.
+namespace {
+
+// Writes all `size` bytes, a partial write carried on (so that no CR is ever
+// written without its LF): 0, or the errno of the failure.
+int write_fully(const char* bytes, std::size_t size) {
   for (std::size_t done = 0; done < size;) {
-    const int n = _write(1, block + done, clamp_size(size - done));
+    const int n = _write(1, bytes + done, clamp_size(size - done));
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n == 0 || errno != EINTR) {
-      return {WriteStatus::failed, 0, n == 0 ? EIO : write_error()};
+      return n == 0 ? EIO : write_error();
     }
+  }
+  return 0;
+}
+
+}  // namespace
+
+WriteResult StandardOutput::write(std::string_view bytes) {
+  const char* out = bytes.data();
+  std::size_t taken = bytes.size();
+  std::size_t size = taken;
+  char block[kTranslatedBytes];
+  if (given_ != LineEnd::crlf) {
+    taken = std::min(bytes.size(), sizeof block / 2);
+    size = to_crlf(bytes.data(), taken, block);
+    out = block;
+  }
+  if (const int error = write_fully(out, size); error != 0) {
+    return {WriteStatus::failed, 0, error};
   }
   return {WriteStatus::written, taken, 0};
 }
