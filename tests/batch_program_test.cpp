@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "line_reference.hpp"
@@ -757,6 +758,55 @@ class TestFile {
   std::string path_;
 };
 
+// How a run under a limit ended: every line answered, or a refusal (a message,
+// status 1 and no reply); never a death by a signal.
+::testing::AssertionResult answered_or_refused(const ProgramRun& run, const std::string& replies) {
+  if (!run.finished) {
+    return ::testing::AssertionFailure() << "did not finish";
+  }
+  if (run.exit_status == 0 && run.standard_error.empty() && run.standard_output == replies) {
+    return ::testing::AssertionSuccess();
+  }
+  if (run.exit_status == 1 && run.standard_output.empty() && !run.standard_error.empty()) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "status " << run.exit_status << ", " << run.standard_output.size()
+         << " bytes of replies, standard error: " << run.standard_error;
+}
+
+// A small stack (`ulimit -s 64`, `-s 128`), for the thread that runs the
+// program as for those it starts: bytes and UTF-16, from a file and through a
+// pipe, all answered.
+TEST(BatchProgramMemoryTest, SmallStacksAnswerEveryLine) {
+  if (std::getenv("PRICE_UNDER_SANITIZER") != nullptr) {
+    GTEST_SKIP() << "a sanitizer build's frames are larger than the program's";
+  }
+  const std::string input = generated_lines(1701, 200'000, 0);
+  const std::string replies = testing::line_replies(input);
+  const std::string utf16 = utf16_text("2,3.4\n7,1\n0,1\n", true);
+  const std::string utf16_replies = testing::line_replies("2,3.4\n7,1\n0,1\n");
+  const TestFile file("small_stack", input);
+  for (const std::uint64_t kib : {64U, 128U}) {
+    RunOptions from_file;
+    from_file.input_path = file.path();
+    from_file.limits.stack_bytes = kib * 1024;
+    RunOptions piped = through_pipe({});
+    piped.limits = from_file.limits;
+    RunOptions utf16_file;
+    utf16_file.limits = from_file.limits;
+    for (const auto& [name, text, options, expected] :
+         {std::tuple{"file", std::string(), from_file, replies},
+          std::tuple{"pipe", input, piped, replies},
+          std::tuple{"UTF-16 file", utf16, utf16_file, utf16_replies}}) {
+      const ProgramRun run = run_program(kProgram, text, options);
+      ASSERT_TRUE(run.finished) << kib << " KiB, " << name;
+      EXPECT_EQ(run.exit_status, 0) << kib << " KiB, " << name << ": " << run.standard_error;
+      EXPECT_TRUE(same_replies(run.standard_output, expected)) << kib << " KiB, " << name;
+    }
+  }
+}
+
 // A file whose last line has no LF yet when the run starts, and which grows
 // while the replies wait for a slow reader: the line is answered once, whole,
 // and so is every line appended.
@@ -831,29 +881,31 @@ TEST(BatchProgramInputTest, StoppedAndContinuedWhileWritingASocketAnswers) {
   expect_replies(short_lines(71, 300'000), options);
 }
 
-// Under a small address space, a file answers as a pipe does: where the
-// threads or their chunks cannot be had, fewer answer, and the replies out
-// are never followed by a failure.
-TEST(BatchProgramMemoryTest, FileAndPipeGiveTheSameOutcomeInASmallAddressSpace) {
+// Under every address-space limit (`ulimit -v`) from where the program cannot
+// have one chunk up to 10 MiB, a file answers as a pipe does: where the
+// threads or their chunks cannot be had, fewer answer, and the replies out are
+// never followed by a failure; where not one chunk can be had, both refuse
+// with a message. Never a signal: no frame is so large that the stack must
+// grow once the chunks have taken the address space.
+TEST(BatchProgramMemoryTest, FileAndPipeGiveTheSameOutcomeUnderEveryAddressSpaceLimit) {
   if (std::getenv("PRICE_UNDER_SANITIZER") != nullptr) {
     GTEST_SKIP() << "a sanitizer build cannot run in a few MiB of address space";
   }
   const std::string input = generated_lines(1013, 1'000'000, 0);
   const std::string expected = testing::line_replies(input);
-  for (const std::uint64_t kib : {2500U, 3000U, 3500U, 4000U, 5000U, 6000U, 8000U}) {
+  const TestFile file("address_space", input);
+  for (std::uint64_t kib = 1500; kib <= 10'000; kib += 250) {
     RunOptions from_file;
+    from_file.input_path = file.path();
     from_file.limits.address_space_bytes = kib * 1024;
     RunOptions piped = through_pipe({});
     piped.limits = from_file.limits;
-    const ProgramRun file_run = run_program(kProgram, input, from_file);
+    const ProgramRun file_run = run_program(kProgram, "", from_file);
     const ProgramRun pipe_run = run_program(kProgram, input, piped);
-    ASSERT_TRUE(file_run.finished && pipe_run.finished) << kib << " KiB";
+    EXPECT_TRUE(answered_or_refused(file_run, expected)) << kib << " KiB, from a file";
+    EXPECT_TRUE(answered_or_refused(pipe_run, expected)) << kib << " KiB, through a pipe";
     EXPECT_EQ(file_run.exit_status, pipe_run.exit_status) << kib << " KiB";
     EXPECT_EQ(file_run.standard_error, pipe_run.standard_error) << kib << " KiB";
-    if (pipe_run.exit_status == 0) {
-      EXPECT_TRUE(same_replies(file_run.standard_output, expected)) << kib << " KiB";
-      EXPECT_TRUE(same_replies(pipe_run.standard_output, expected)) << kib << " KiB";
-    }
   }
 }
 #endif

@@ -60,6 +60,7 @@ struct WriteSchedule {
 struct ResourceLimits {
   std::optional<std::uint64_t> file_size_bytes;      // RLIMIT_FSIZE
   std::optional<std::uint64_t> address_space_bytes;  // RLIMIT_AS
+  std::optional<std::uint64_t> stack_bytes;          // RLIMIT_STACK
 };
 
 struct ProgramRun {

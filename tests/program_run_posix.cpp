@@ -269,6 +269,9 @@ pid_t start_program(const std::string& program, const std::vector<std::string>& 
     rlimits.emplace_back(RLIMIT_AS,
                          rlimit{*limits.address_space_bytes, *limits.address_space_bytes});
   }
+  if (limits.stack_bytes) {
+    rlimits.emplace_back(RLIMIT_STACK, rlimit{*limits.stack_bytes, *limits.stack_bytes});
+  }
   pid_t pid = 0;
   if (rlimits.empty()) {
     const FileActions file_actions(actions);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -324,6 +325,30 @@ TEST(ProgramOutputTest, FileSizeLimitIsReportedWithStatusOne) {
   EXPECT_EQ(run.standard_error, "price: cannot write the reply: File too large\n");
   EXPECT_EQ(run.exit_status, 1);
 }
+// A small stack (`ulimit -s 64`, `-s 128`) is room enough: a short request, a
+// long one read block by block, and one from a file, all answered.
+TEST(ProgramMemoryTest, SmallStacksAnswer) {
+  if (std::getenv("PRICE_UNDER_SANITIZER") != nullptr) {
+    GTEST_SKIP() << "a sanitizer build's frames are larger than the program's";
+  }
+  const std::string long_request = "2," + std::string(100'000, ' ') + "3.4";
+  for (const std::uint64_t kib : {64U, 128U}) {
+    RunOptions piped;
+    piped.input = Input::pipe;
+    piped.limits.stack_bytes = kib * 1024;
+    RunOptions from_file;
+    from_file.limits = piped.limits;
+    for (const RunOptions& options : {piped, from_file}) {
+      for (const std::string& request : {std::string("2,3.4\n"), long_request}) {
+        const ProgramRun run = run_program(kProgram, request, options);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.standard_output, line("Price: 30.00")) << kib << " KiB";
+        EXPECT_EQ(run.exit_status, 0) << kib << " KiB";
+      }
+    }
+  }
+}
+
 // Stopped and continued while it waits to read a socket that has a receive
 // timeout, the read fails with EINTR: it is made again, and the request
 // answered.

@@ -14,7 +14,10 @@ namespace price {
 
 class SourceStream {
  public:
-  static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
+  // As the C library reads standard input: one request is nearly always in
+  // the first block, and the block lives on the stack, which may be small
+  // (`ulimit -s`) and may not be able to grow (`ulimit -v`).
+  static constexpr std::size_t kBufferSize = std::size_t{4} * 1024;
 
   explicit SourceStream(ByteSource& source) : source_(source) {}
 

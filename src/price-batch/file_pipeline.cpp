@@ -5,6 +5,7 @@
 
 #include "chunk_sequence.hpp"
 #include "file_chunk.hpp"
+#include "heap_object.hpp"
 #include "long_line.hpp"
 #include "worker_pool.hpp"
 
@@ -175,7 +176,11 @@ FileAnswered FilePipeline::run() {
 
 FileAnswered answer_file(RequestInput& file, FileRange range, ByteSink& sink,
                          const PipelineOptions& options, ChunkStore& store) {
-  return FilePipeline(file, range, sink, options, store).run();
+  HeapObject<FilePipeline> pipeline;
+  if (!pipeline.make(file, range, sink, options, store)) {
+    return {{Outcome::no_memory, ENOMEM}, range.begin};
+  }
+  return pipeline->run();
 }
 
 }  // namespace price::batch

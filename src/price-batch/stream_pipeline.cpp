@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "chunk_sequence.hpp"
+#include "heap_object.hpp"
 #include "line_ends.hpp"
 #include "long_line.hpp"
 #include "worker_pool.hpp"
@@ -213,7 +214,11 @@ PipelineResult StreamPipeline::run() {
 
 PipelineResult answer_stream(ByteSource& source, ByteSink& sink, const PipelineOptions& options,
                              ChunkStore& store) {
-  return StreamPipeline(source, sink, options, store).run();
+  HeapObject<StreamPipeline> pipeline;
+  if (!pipeline.make(source, sink, options, store)) {
+    return {Outcome::no_memory, ENOMEM};
+  }
+  return pipeline->run();
 }
 
 }  // namespace price::batch

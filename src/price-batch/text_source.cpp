@@ -1,6 +1,7 @@
 #include "text_source.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -65,28 +66,41 @@ bool TextSource::AfterMark::readable_within(int milliseconds) {
   return begin_ < end_ || stop_ || raw_.readable_within(milliseconds);
 }
 
-TextSource::TextSource(ByteSource& raw)
-    : after_mark_(raw),
-      encoding_(after_mark_.take_mark()),
-      utf16_(after_mark_, byte_order(encoding_)) {}
+TextSource::TextSource(ByteSource& raw) : after_mark_(raw), encoding_(after_mark_.take_mark()) {
+  start_decoding();
+}
 
 TextSource::TextSource(ByteSource& raw, TextEncoding encoding)
-    : after_mark_(raw), encoding_(encoding), utf16_(after_mark_, byte_order(encoding_)) {}
+    : after_mark_(raw), encoding_(encoding) {
+  start_decoding();
+}
+
+void TextSource::start_decoding() {
+  if (is_utf16(encoding_)) {
+    static_cast<void>(utf16_.make(after_mark_, byte_order(encoding_)));
+  }
+}
 
 ReadResult TextSource::read(char* buffer, std::size_t size) {
-  return is_utf16(encoding_) ? utf16_.read(buffer, size) : after_mark_.read(buffer, size);
+  if (!is_utf16(encoding_)) {
+    return after_mark_.read(buffer, size);
+  }
+  // Without the decoder's memory not one line can be read: the input fails.
+  return utf16_ ? utf16_->read(buffer, size) : ReadResult{ReadStatus::failed, 0, ENOMEM};
 }
 
 bool TextSource::readable_within(int milliseconds) {
-  return is_utf16(encoding_) ? utf16_.readable_within(milliseconds)
-                             : after_mark_.readable_within(milliseconds);
+  if (!is_utf16(encoding_)) {
+    return after_mark_.readable_within(milliseconds);
+  }
+  return !utf16_ || utf16_->readable_within(milliseconds);
 }
 
 void TextSource::wait_readable() {
-  if (is_utf16(encoding_)) {
-    utf16_.wait_readable();
-  } else {
+  if (!is_utf16(encoding_)) {
     after_mark_.wait_readable();
+  } else if (utf16_) {
+    utf16_->wait_readable();
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "byte_order_mark.hpp"
 #include "byte_source.hpp"
+#include "heap_object.hpp"
 #include "positioned_source.hpp"
 #include "utf16_lines.hpp"
 
@@ -61,9 +62,12 @@ class TextSource final : public ByteSource {
     std::optional<ReadResult> stop_;
   };
 
+  // Makes the decoder, in memory of its own, if the text is UTF-16.
+  void start_decoding();
+
   AfterMark after_mark_;
   TextEncoding encoding_;
-  Utf16Lines utf16_;
+  HeapObject<Utf16Lines> utf16_;  // its bytes held are too many for a stack
 };
 
 }  // namespace price::batch
