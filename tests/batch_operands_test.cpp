@@ -8,6 +8,8 @@
 #include <unistd.h>
 #endif
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -121,6 +123,40 @@ TEST(BatchOperandsTest, UnreadableFileIsNamedAndTheNextOneRead) {
   EXPECT_EQ(run.exit_status, 1);
 }
 
+// Few descriptors (`ulimit -n 4`: standard input, output, error and one
+// more) are enough for any operands, as they are for cat: the same file twice,
+// standard input between files, and 10,000 files under `ulimit -n 8`.
+TEST(BatchOperandsTest, FewDescriptorsReadEveryOperand) {
+  const TemporaryFile a("few_descriptors", "2,3.4\n0,1\n");
+  const std::string file_lines = "2,3.4\n0,1\n";
+  const std::string input_lines = "7,1\n";
+  struct Case {
+    std::vector<std::string> operands;
+    std::uint64_t open_files;
+    std::string requests;  // in the order they are read
+  };
+  const std::vector<std::string> many(10'000, a.path());
+  std::string many_requests;
+  for (std::size_t i = 0; i < many.size(); ++i) {
+    many_requests += file_lines;
+  }
+  for (const Case& test :
+       {Case{{a.path(), a.path()}, 4, file_lines + file_lines},
+        Case{{a.path(), "-", a.path()}, 4, file_lines + input_lines + file_lines},
+        Case{{"-", a.path(), "-"}, 4, input_lines + file_lines}, Case{many, 8, many_requests}}) {
+    RunOptions options;
+    options.input = testing::Input::pipe;
+    options.arguments = test.operands;
+    options.limits.open_files = test.open_files;
+    const ProgramRun run = run_program(kProgram, input_lines, options);
+    const std::string shown = std::to_string(test.operands.size()) + " operands";
+    ASSERT_TRUE(run.finished) << shown;
+    EXPECT_EQ(run.standard_error, "") << shown;
+    EXPECT_EQ(run.exit_status, 0) << shown;
+    EXPECT_TRUE(run.standard_output == testing::line_replies(test.requests)) << shown;
+  }
+}
+
 // `-` with no standard input at all fails as standard input would.
 TEST(BatchOperandsTest, DashWithoutStandardInputIsNamed) {
   const TemporaryFile a("no_input", "0,1\n");
@@ -153,7 +189,8 @@ TEST(BatchOperandsTest, EveryThreadCountGivesTheSameReplies) {
   for (const std::vector<std::string>& option :
        {std::vector<std::string>{"-T", "1"}, std::vector<std::string>{"-T", "3"},
         std::vector<std::string>{"--threads=2"}, std::vector<std::string>{"-T0"},
-        std::vector<std::string>{"--threads", "1000"}}) {
+        std::vector<std::string>{"--threads", "1000"}, std::vector<std::string>{"-T99999999999"},
+        std::vector<std::string>{"-T", "99999999999999999999"}}) {
     std::vector<std::string> with_file = option;
     with_file.push_back(file.path());
     for (const ProgramRun& run : {run_with(option, lines), run_with(with_file, "")}) {
@@ -169,7 +206,7 @@ TEST(BatchOperandsTest, EveryThreadCountGivesTheSameReplies) {
 TEST(BatchOperandsTest, BadThreadCountIsRefused) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"-T", "x"}, std::vector<std::string>{"-T", "-1"},
-        std::vector<std::string>{"--threads="}, std::vector<std::string>{"-T99999999999"}}) {
+        std::vector<std::string>{"--threads="}, std::vector<std::string>{"-T9999999999x"}}) {
     const ProgramRun run = run_with(arguments, "2,3.4\n");
     const std::string value = arguments.back() == "--threads=" ? ""
                               : arguments.size() == 2          ? arguments.back()

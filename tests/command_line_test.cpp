@@ -96,6 +96,10 @@ std::vector<CommandLineCase> cases() {
       answers({"-T", "0"}, 0),
       answers({"-T", "007"}, 7),
       answers({"-T", "4294967295"}, 4294967295U),
+      // A count is at most that many: one beyond 32 bits is as many as they hold.
+      answers({"-T", "4294967296"}, 4294967295U),
+      answers({"--threads=99999999999999999999999"}, 4294967295U),
+      answers({"-T", "000000000000000000000000000000012"}, 12),
       answers({"a", "-T", "2", "b"}, 2, {"a", "b"}),
       answers({"-T", "1", "-T3"}, 3),
       // A value that is not a count of threads.
@@ -107,9 +111,8 @@ std::vector<CommandLineCase> cases() {
       refuses({"-T", " 2"}, R::invalid_thread_count, " 2"),
       refuses({"-T", "2x"}, R::invalid_thread_count, "2x"),
       refuses({"-T1.5"}, R::invalid_thread_count, "1.5"),
-      refuses({"-T", "4294967296"}, R::invalid_thread_count, "4294967296"),
-      refuses({"--threads=99999999999999999999999"}, R::invalid_thread_count,
-              "99999999999999999999999"),
+      refuses({"-T", "99999999999999999999x"}, R::invalid_thread_count, "99999999999999999999x"),
+      refuses({"-T", "1:"}, R::invalid_thread_count, "1:"),
       refuses({"-T", "x", "-y"}, R::invalid_thread_count, "x"),
       refuses({"-T"}, R::missing_thread_count, "-T"),
       refuses({"a", "--threads"}, R::missing_thread_count, "--threads"),

@@ -61,6 +61,7 @@ struct ResourceLimits {
   std::optional<std::uint64_t> file_size_bytes;      // RLIMIT_FSIZE
   std::optional<std::uint64_t> address_space_bytes;  // RLIMIT_AS
   std::optional<std::uint64_t> stack_bytes;          // RLIMIT_STACK
+  std::optional<std::uint64_t> open_files;           // RLIMIT_NOFILE
 };
 
 struct ProgramRun {

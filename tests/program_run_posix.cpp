@@ -243,6 +243,14 @@ class SpawnAttributes {
     }
   }
   for (const auto& [resource, limit] : limits) {
+    if (resource == RLIMIT_NOFILE) {
+      // The program gets standard input, output and error alone, as a shell
+      // gives them: a descriptor this process left open (another thread's
+      // pipe) would take one of the few the limit allows.
+      for (int fd = 3; fd < 1024; ++fd) {
+        ::close(fd);
+      }
+    }
     if (::setrlimit(resource, &limit) != 0) {
       ::_exit(127);
     }
@@ -271,6 +279,9 @@ pid_t start_program(const std::string& program, const std::vector<std::string>& 
   }
   if (limits.stack_bytes) {
     rlimits.emplace_back(RLIMIT_STACK, rlimit{*limits.stack_bytes, *limits.stack_bytes});
+  }
+  if (limits.open_files) {
+    rlimits.emplace_back(RLIMIT_NOFILE, rlimit{*limits.open_files, *limits.open_files});
   }
   pid_t pid = 0;
   if (rlimits.empty()) {

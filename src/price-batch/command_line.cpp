@@ -64,22 +64,23 @@ Argument read_argument(int argc, const char* const* argv, int index, bool option
   return {Kind::unknown, text, {}, 1};
 }
 
-// A thread count: decimal digits only, and no more than 32 bits hold.
+// A thread count: decimal digits only. It is at most that many threads, so a
+// count beyond what 32 bits hold means as many as they hold: more than any
+// machine's cores, which bound it in the end.
 std::optional<std::uint32_t> read_thread_count(std::string_view text) {
   if (text.empty()) {
     return std::nullopt;
   }
-  std::uint64_t count = 0;
+  constexpr std::uint32_t kMost = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t count = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') {
       return std::nullopt;
     }
-    count = count * 10 + static_cast<std::uint64_t>(c - '0');
-    if (count > std::numeric_limits<std::uint32_t>::max()) {
-      return std::nullopt;
-    }
+    const auto digit = static_cast<std::uint32_t>(c - '0');
+    count = count > (kMost - digit) / 10 ? kMost : count * 10 + digit;
   }
-  return static_cast<std::uint32_t>(count);
+  return count;
 }
 
 CommandLine refuse(CommandLine command, Refusal refusal, std::string_view refused) {

@@ -1,6 +1,7 @@
 // price-batch: answers files of requests, one per line, with one reply line
 // each, in order: the reply to a line is what price replies to that line alone.
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 #include "command_line.hpp"
@@ -114,10 +115,17 @@ int report_failure(const PipelineResult& result, std::string_view what) {
 // is named, and the next one is read; the status is 1 at the end.
 int answer_operands(const price::batch::CommandLine& command, const PipelineOptions& options) {
   price::batch::OperandInput inputs;
+  // How many operands still to come are "-", standard input.
+  std::size_t dashes_left = 0;
+  price::batch::Operands scan = command.operands();
+  for (const char* name = scan.next(); name != nullptr; name = scan.next()) {
+    dashes_left += std::string_view(name) == "-" ? 1U : 0U;
+  }
   price::batch::Operands operands = command.operands();
   int status = 0;
   for (const char* name = operands.next(); name != nullptr; name = operands.next()) {
-    if (const int error = inputs.open(name); error != 0) {
+    dashes_left -= std::string_view(name) == "-" ? 1U : 0U;
+    if (const int error = inputs.open(name, dashes_left > 0); error != 0) {
       price::report_error("price-batch", name, error);
       status = 1;
       continue;

@@ -30,10 +30,16 @@ int open_for_reading(const char* name) { return ::open(name, O_RDONLY | O_CLOEXE
 
 constexpr int kStandardInput = 0;
 
-// Makes `fd` standard input and closes it: 0, or errno.
-int make_standard_input(int fd) {
+// Closes standard input, then opens the file, which so takes the lowest free
+// descriptor, 0, and needs no other: 0, or errno.
+int open_as_standard_input(const char* name) {
+  static_cast<void>(close_descriptor(kStandardInput));
+  const int fd = open_for_reading(name);
+  if (fd < 0) {
+    return errno;
+  }
   if (fd == kStandardInput) {
-    return 0;  // standard input was closed, and the file took its place
+    return 0;
   }
   const int error = duplicate_onto(fd, kStandardInput) < 0 ? errno : 0;
   static_cast<void>(close_descriptor(fd));
@@ -42,26 +48,40 @@ int make_standard_input(int fd) {
 
 }  // namespace
 
-OperandInput::OperandInput() : given_(duplicate(kStandardInput)) {}
-
 OperandInput::~OperandInput() {
-  if (given_ >= 0) {
-    static_cast<void>(close_descriptor(given_));
+  if (copy_ >= 0) {
+    static_cast<void>(close_descriptor(copy_));
   }
 }
 
-int OperandInput::open(const char* name) {
+int OperandInput::open(const char* name, bool given_needed_later) {
   if (std::strcmp(name, "-") == 0) {
-    if (given_ < 0) {
+    if (given_closed_) {
       // There was no standard input: reading "-" fails as it would have.
       static_cast<void>(close_descriptor(kStandardInput));
-      return 0;
+    } else if (!given_in_place_) {
+      if (duplicate_onto(copy_, kStandardInput) < 0) {
+        return errno;
+      }
+      given_in_place_ = true;
     }
-    const int copy = duplicate(given_);
-    return copy < 0 ? errno : make_standard_input(copy);
+    if (!given_needed_later && copy_ >= 0) {
+      static_cast<void>(close_descriptor(copy_));
+      copy_ = -1;
+    }
+    return 0;
   }
-  const int fd = open_for_reading(name);
-  return fd < 0 ? errno : make_standard_input(fd);
+  if (given_in_place_ && given_needed_later && copy_ < 0 && !given_closed_) {
+    copy_ = duplicate(kStandardInput);
+    if (copy_ < 0) {
+      if (errno != EBADF) {
+        return errno;  // no descriptor to keep it in: this file is not read
+      }
+      given_closed_ = true;
+    }
+  }
+  given_in_place_ = false;
+  return open_as_standard_input(name);
 }
 
 }  // namespace price::batch

@@ -5,21 +5,29 @@
 
 namespace price::batch {
 
+// No descriptor is taken beyond the file being read: a copy of the given
+// standard input is kept only while a later `-` still needs it, and each file
+// is opened in the place of the one before, so that under `ulimit -n 4` every
+// operand is read, as cat reads them.
 class OperandInput {
  public:
-  // Keeps the standard input the program was given, for `-`.
-  OperandInput();
+  OperandInput() = default;
   OperandInput(const OperandInput&) = delete;
   OperandInput& operator=(const OperandInput&) = delete;
   ~OperandInput();
 
   // Makes standard input the file named, or for "-" the standard input the
-  // program was given: 0, or the errno of the failure to open the file (then
-  // standard input is left as it was).
-  [[nodiscard]] int open(const char* name);
+  // program was given: 0, or the errno of the failure (then standard input is
+  // closed). `given_needed_later`: an operand after this one is "-".
+  [[nodiscard]] int open(const char* name, bool given_needed_later);
 
  private:
-  int given_;  // a copy of the given standard input's descriptor; -1 if it had none
+  // Descriptor 0 is still the standard input the program was given.
+  bool given_in_place_ = true;
+  // A copy of it, kept while a later "-" needs it; -1 if none.
+  int copy_ = -1;
+  // The program was given no standard input: "-" reads none, and fails.
+  bool given_closed_ = false;
 };
 
 }  // namespace price::batch
