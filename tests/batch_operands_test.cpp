@@ -140,14 +140,18 @@ TEST(BatchOperandsTest, FewDescriptorsReadEveryOperand) {
   for (std::size_t i = 0; i < many.size(); ++i) {
     many_requests += file_lines;
   }
+  std::string file_input_file = file_lines;
+  file_input_file += input_lines;
+  file_input_file += file_lines;
   for (const Case& test :
        {Case{{a.path(), a.path()}, 4, file_lines + file_lines},
-        Case{{a.path(), "-", a.path()}, 4, file_lines + input_lines + file_lines},
+        Case{{a.path(), "-", a.path()}, 4, file_input_file},
         Case{{"-", a.path(), "-"}, 4, input_lines + file_lines}, Case{many, 8, many_requests}}) {
     RunOptions options;
     options.input = testing::Input::pipe;
     options.arguments = test.operands;
     options.limits.open_files = test.open_files;
+
     const ProgramRun run = run_program(kProgram, input_lines, options);
     const std::string shown = std::to_string(test.operands.size()) + " operands";
     ASSERT_TRUE(run.finished) << shown;

@@ -13,8 +13,10 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "standard_streams.hpp"
 
@@ -25,8 +27,10 @@ unsigned clamp_size(std::size_t size) {
   return static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX));
 }
 
-// Bytes of standard output translated at a time: up to half as many replies.
-constexpr std::size_t kTranslatedBytes = std::size_t{64} * 1024;
+// Bytes of standard output translated at a time, on the stack: up to half as
+// many reply bytes. Only text given with LF is translated, a reply or a help
+// text: price-batch's threads end their replies with CR LF themselves.
+constexpr std::size_t kTranslatedBytes = std::size_t{4} * 1024;
 
 // Copies the bytes to `out` with a CR before each LF: the size copied. `out`
 // has room for twice the bytes. The writing thread does this for every reply
@@ -67,16 +71,113 @@ std::size_t to_crlf(const char* in, std::size_t size, char* out) {
 
 HANDLE standard_input_handle() { return reinterpret_cast<HANDLE>(_get_osfhandle(0)); }
 
-// One read of standard input through the C runtime.
-ReadResult read_input(char* buffer, std::size_t size) {
-  return read_retrying([&] { return _read(0, buffer, clamp_size(size)); });
+// The file's identity: its volume and its index there.
+struct FileIdentity {
+  std::uint64_t volume = 0;  // 0 where the system cannot tell
+  std::uint8_t index[16] = {};
+};
+
+std::optional<FileIdentity> file_identity(HANDLE handle) {
+  FileIdentity identity;
+  FILE_ID_INFO id{};
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) != 0) {
+    identity.volume = id.VolumeSerialNumber;
+    std::memcpy(identity.index, id.FileId.Identifier, sizeof identity.index);
+    return identity;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(handle, &info) == 0) {
+    return std::nullopt;
+  }
+  identity.volume = info.dwVolumeSerialNumber;
+  const DWORD index[2] = {info.nFileIndexLow, info.nFileIndexHigh};
+  std::memcpy(identity.index, index, sizeof index);
+  return identity;
 }
 
-// The errno of a failed _write: a pipe whose reader has gone (closed, or
-// closing) is EPIPE whatever the C runtime's version maps it to.
-int write_error() {
-  const unsigned long system_error = _doserrno;
-  return system_error == ERROR_NO_DATA || system_error == ERROR_BROKEN_PIPE ? EPIPE : errno;
+// Whether the two handles may be the same file: yes unless their indexes
+// differ, or their volumes are both known and differ. Under Wine a handle that
+// a Unix shell gave knows its index but not its volume.
+bool may_be_same_file(HANDLE one, HANDLE other) {
+  const std::optional<FileIdentity> a = file_identity(one);
+  const std::optional<FileIdentity> b = file_identity(other);
+  if (!a || !b) {
+    return true;  // no comparison can be made: assume the worst
+  }
+  if (std::memcmp(a->index, b->index, sizeof a->index) != 0) {
+    return false;
+  }
+  return a->volume == 0 || b->volume == 0 || a->volume == b->volume;
+}
+
+bool is_directory(HANDLE handle) {
+  FILE_BASIC_INFO basic{};
+  return GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) != 0 &&
+         (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Under Wine, a standard input that a Unix shell closed is the current
+// directory, which Wine opened in its place: it is reported as closed.
+bool is_current_directory(HANDLE handle) {
+  const HANDLE current =
+      CreateFileW(L".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (current == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  const std::optional<FileIdentity> a = file_identity(handle);
+  const std::optional<FileIdentity> b = file_identity(current);
+  CloseHandle(current);
+  return a && b && std::memcmp(a->index, b->index, sizeof a->index) == 0;
+}
+
+// The errno that names a failure as a POSIX system would. Every error Windows
+// and Wine give for a pipe whose reader has gone (closed, closing, or never
+// connected) is EPIPE.
+int posix_errno(DWORD system_error) {
+  switch (system_error) {
+    case ERROR_NO_DATA:
+    case ERROR_BROKEN_PIPE:
+    case ERROR_PIPE_NOT_CONNECTED:
+      return EPIPE;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILE_TOO_LARGE:
+      return EFBIG;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    case ERROR_ACCESS_DENIED:
+      return EACCES;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    default:
+      return EIO;
+  }
+}
+
+// A failed read of standard input: Windows cannot read a directory, and says
+// only that it cannot.
+int read_errno(DWORD system_error) {
+  const HANDLE input = standard_input_handle();
+  if (input == INVALID_HANDLE_VALUE || input == nullptr) {
+    return EBADF;
+  }
+  if (system_error == ERROR_INVALID_FUNCTION && is_directory(input)) {
+    return is_current_directory(input) ? EBADF : EISDIR;
+  }
+  return posix_errno(system_error);
+}
+
+// One read of standard input through the C runtime.
+ReadResult read_input(char* buffer, std::size_t size) {
+  ReadResult result = read_retrying([&] { return _read(0, buffer, clamp_size(size)); });
+  if (result.status == ReadStatus::failed && result.error != EBADF) {
+    const DWORD system_error = _doserrno != 0 ? static_cast<DWORD>(_doserrno) : GetLastError();
+    result.error = read_errno(system_error);
+  }
+  return result;
 }
 
 }  // namespace
@@ -273,26 +374,30 @@ ReadResult StandardInput::read_at(std::uint64_t offset, char* buffer, std::size_
   DWORD got = 0;
   if (ReadFile(standard_input_handle(), buffer, static_cast<DWORD>(clamp_size(size)), &got, &at) ==
       0) {
-    return GetLastError() == ERROR_HANDLE_EOF ? ReadResult{ReadStatus::ended, 0, 0}
-                                              : ReadResult{ReadStatus::failed, 0, EIO};
+    const DWORD system_error = GetLastError();
+    return system_error == ERROR_HANDLE_EOF
+               ? ReadResult{ReadStatus::ended, 0, 0}
+               : ReadResult{ReadStatus::failed, 0, read_errno(system_error)};
   }
   return got > 0 ? ReadResult{ReadStatus::data, got, 0} : ReadResult{ReadStatus::ended, 0, 0};
 }
 
+// Where the two handles cannot be told apart, the output is taken to be the
+// input: a run refused is told why, where replies read back as requests would
+// grow the file without end.
 bool output_reaches_unread_input() {
   const HANDLE input = standard_input_handle();
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  BY_HANDLE_FILE_INFORMATION in{};
-  BY_HANDLE_FILE_INFORMATION out{};
-  if (GetFileType(input) != FILE_TYPE_DISK || GetFileInformationByHandle(input, &in) == 0 ||
-      GetFileInformationByHandle(output, &out) == 0 ||
-      in.dwVolumeSerialNumber != out.dwVolumeSerialNumber ||
-      in.nFileIndexHigh != out.nFileIndexHigh || in.nFileIndexLow != out.nFileIndexLow) {
+  const HANDLE output = reinterpret_cast<HANDLE>(_get_osfhandle(1));
+  if (GetFileType(input) != FILE_TYPE_DISK || GetFileType(output) != FILE_TYPE_DISK ||
+      !may_be_same_file(input, output)) {
     return false;
   }
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(input, &size) == 0) {
+    return true;
+  }
   const long long offset = _lseeki64(0, 0, SEEK_CUR);
-  const auto size = (static_cast<long long>(in.nFileSizeHigh) << 32) | in.nFileSizeLow;
-  return offset >= 0 && offset < size;
+  return offset < 0 || offset < size.QuadPart;
 }
 
 // The C runtime's text mode turns LF into CR LF a byte at a time through a
@@ -304,15 +409,27 @@ StandardOutput::StandardOutput(LineEnd given) : given_(given) { _setmode(1, _O_B
 namespace {
 
 // Writes all `size` bytes, a partial write carried on (so that no CR is ever
-// written without its LF): 0, or the errno of the failure.
+// written without its LF): 0, or the errno of the failure. Under Wine a file
+// that reaches the Unix file size limit takes part of a write, then fails
+// with ERROR_GEN_FAILURE: that is the size limit.
 int write_fully(const char* bytes, std::size_t size) {
+  const HANDLE output = reinterpret_cast<HANDLE>(_get_osfhandle(1));
+  if (output == INVALID_HANDLE_VALUE || output == nullptr) {
+    return EBADF;
+  }
+  bool came_short = false;
   for (std::size_t done = 0; done < size;) {
-    const int n = _write(1, bytes + done, clamp_size(size - done));
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n == 0 || errno != EINTR) {
-      return n == 0 ? EIO : write_error();
+    const DWORD asked = clamp_size(size - done);
+    DWORD written = 0;
+    if (WriteFile(output, bytes + done, asked, &written, nullptr) == 0) {
+      const DWORD system_error = GetLastError();
+      return came_short && system_error == ERROR_GEN_FAILURE ? EFBIG : posix_errno(system_error);
     }
+    if (written == 0) {
+      return EIO;
+    }
+    came_short = written < asked;
+    done += written;
   }
   return 0;
 }

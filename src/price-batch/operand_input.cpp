@@ -3,30 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
+#include "descriptors.hpp"
 
 namespace price::batch {
 namespace {
-
-#ifdef _WIN32
-int duplicate(int fd) { return _dup(fd); }
-int duplicate_onto(int fd, int onto) { return _dup2(fd, onto); }
-int close_descriptor(int fd) { return _close(fd); }
-int open_for_reading(const char* name) { return _open(name, _O_RDONLY | _O_BINARY); }
-#else
-// Above standard error, so that no copy takes the place of a closed standard
-// output or error.
-int duplicate(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 3); }
-int duplicate_onto(int fd, int onto) { return ::dup2(fd, onto); }
-int close_descriptor(int fd) { return ::close(fd); }
-int open_for_reading(const char* name) { return ::open(name, O_RDONLY | O_CLOEXEC); }
-#endif
 
 constexpr int kStandardInput = 0;
 
