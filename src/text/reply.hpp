@@ -5,19 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "outcome.hpp"
+
 namespace price {
-
-enum class ReplyKind {
-  price,           // "Price: %.2f\n"
-  area_error,      // the area code is not in the tariff
-  input_error,     // the request is incomplete or not in the expected form
-  quantity_error,  // the quantity is too large to be priced
-};
-
-struct Reply {
-  ReplyKind kind;
-  float price;  // meaningful when kind is price
-};
 
 // Room for any reply line: the longest, "Price: -214748352.00\n", has 21
 // characters (22 ended by CR LF).

@@ -23,18 +23,50 @@ inline constexpr std::int32_t kMaxHalvedUnits = std::int32_t{1} << 20;
 
 namespace detail {
 
+struct AreaCharges {
+  double base_charge;  // for the first unit
+  double unit_rate;    // for each further unit
+};
+
+// The tariff, the one table of it: every other form is made from this one.
+inline constexpr std::array<AreaCharges, 5> kTariff = {{
+    {10.0, 3.0},
+    {10.0, 4.0},
+    {15.0, 5.0},
+    {15.0, 6.5},
+    {15.0, 10.0},
+}};
+
 struct AreaHalves {
   std::uint32_t base_charge;  // twice the base charge
   std::uint32_t unit_rate;    // twice the unit rate
 };
 
-inline constexpr std::array<AreaHalves, 5> kTariffHalves = {{
-    {20, 6},
-    {20, 8},
-    {30, 10},
-    {30, 13},
-    {30, 20},
-}};
+// The tariff in half units, where every charge is a whole number.
+constexpr std::array<AreaHalves, 5> in_halves(const std::array<AreaCharges, 5>& tariff) {
+  std::array<AreaHalves, 5> halves{};
+  for (std::size_t area = 0; area < tariff.size(); ++area) {
+    halves[area] = {static_cast<std::uint32_t>(tariff[area].base_charge * 2),
+                    static_cast<std::uint32_t>(tariff[area].unit_rate * 2)};
+  }
+  return halves;
+}
+
+inline constexpr std::array<AreaHalves, 5> kTariffHalves = in_halves(kTariff);
+
+// Every charge is a whole number of half units, so nothing was dropped.
+constexpr bool is_in_whole_halves(const std::array<AreaCharges, 5>& tariff) {
+  for (const AreaCharges& charges : tariff) {
+    if (charges.base_charge * 2 !=
+            static_cast<double>(static_cast<std::uint32_t>(charges.base_charge * 2)) ||
+        charges.unit_rate * 2 !=
+            static_cast<double>(static_cast<std::uint32_t>(charges.unit_rate * 2))) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(is_in_whole_halves(kTariff), "every charge is a whole number of half units");
 
 }  // namespace detail
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "reply.hpp"
+#include "outcome.hpp"
 
 namespace price {
 
