@@ -68,4 +68,23 @@ class ByteSource {
   ByteSource& operator=(ByteSource&&) = default;
 };
 
+// The one read step of a source that may be waited on: a read, and where it
+// would block, a wait and another, until bytes come, the input ends or reading
+// fails (a failure that names no errno is EIO).
+inline ReadResult read_waiting(ByteSource& source, char* buffer, std::size_t size) {
+  for (;;) {
+    const ReadResult result = source.read(buffer, size);
+    switch (result.status) {
+      case ReadStatus::would_block:
+        source.wait_readable();
+        break;
+      case ReadStatus::failed:
+        return {ReadStatus::failed, 0, result.error != 0 ? result.error : EIO};
+      case ReadStatus::data:
+      case ReadStatus::ended:
+        return result;
+    }
+  }
+}
+
 }  // namespace price

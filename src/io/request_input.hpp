@@ -1,7 +1,7 @@
-// Where price-batch's requests come from: a stream read in turn, which, when it
-// is a regular file, can also be read at offsets by several threads and moved
-// to where reading in turn goes on. Standard input for the program, scripted
-// files for the tests.
+// An input of many requests: a stream read in turn, which, when it is a
+// regular file, can also be read at offsets by several threads and moved to
+// where reading in turn goes on. Standard input (standard_streams.hpp) is
+// one; the tests script others.
 #pragma once
 
 #include <cstdint>

@@ -23,23 +23,15 @@ class SourceStream {
 
   // What one read gave; empty at the end of input or once a read has failed.
   std::string_view refill() {
-    while (!ended_) {
-      const ReadResult result = source_.read(buffer_.data(), buffer_.size());
-      switch (result.status) {
-        case ReadStatus::data:
-          return {buffer_.data(), result.size};
-        case ReadStatus::would_block:
-          source_.wait_readable();
-          break;
-        case ReadStatus::ended:
-          ended_ = true;
-          break;
-        case ReadStatus::failed:
-          ended_ = true;
-          error_ = result.error != 0 ? result.error : EIO;
-          break;
-      }
+    if (ended_) {
+      return {};
     }
+    const ReadResult result = read_waiting(source_, buffer_.data(), buffer_.size());
+    if (result.status == ReadStatus::data) {
+      return {buffer_.data(), result.size};
+    }
+    ended_ = true;
+    error_ = result.error;
     return {};
   }
 

@@ -33,18 +33,11 @@ FileMark file_byte_order_mark(PositionedSource& file, std::uint64_t offset) {
 
 TextEncoding TextSource::AfterMark::take_mark() {
   while (!stop_ && (end_ == 0 || may_become_mark(std::string_view(first_.data(), end_)))) {
-    const ReadResult result = raw_.read(first_.data() + end_, first_.size() - end_);
-    switch (result.status) {
-      case ReadStatus::data:
-        end_ += result.size;
-        break;
-      case ReadStatus::would_block:
-        raw_.wait_readable();
-        break;
-      case ReadStatus::ended:
-      case ReadStatus::failed:
-        stop_ = result;
-        break;
+    const ReadResult result = read_waiting(raw_, first_.data() + end_, first_.size() - end_);
+    if (result.status == ReadStatus::data) {
+      end_ += result.size;
+    } else {
+      stop_ = result;
     }
   }
   const ByteOrderMark mark = byte_order_mark(std::string_view(first_.data(), end_));
