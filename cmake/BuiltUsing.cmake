@@ -3,17 +3,26 @@
 # headers whose code is compiled in) come from, in the form of a Built-Using
 # field: "musl (= 1.2.3-1), fast-float (= 3.9.0-1)". Each file's package is
 # found by dpkg-query on this machine, at configure time, so the field names
-# what this build really used. A file that no installed package holds fails
-# the configuration: a licence record must not leave out what it cannot name.
+# what this build really used. Where that cannot be found (no dpkg, or a file
+# no installed package holds), the build goes on, but
+# CPACK_PRICE_BUILT_USING_UNKNOWN says why, and cpack then makes no .deb
+# (cmake/DebianPackageFixes.cmake): a licence record must not leave out what
+# it cannot name.
 function(price_built_using variable)
-  find_program(PRICE_DPKG_QUERY dpkg-query REQUIRED)
+  find_program(PRICE_DPKG_QUERY dpkg-query)
+  set(${variable} "" PARENT_SCOPE)
+  if(NOT PRICE_DPKG_QUERY)
+    set(CPACK_PRICE_BUILT_USING_UNKNOWN "no dpkg-query to name the source packages" PARENT_SCOPE)
+    return()
+  endif()
   set(sources)
   foreach(file IN LISTS ARGN)
     file(REAL_PATH "${file}" real)
     execute_process(COMMAND ${PRICE_DPKG_QUERY} --search "${real}" OUTPUT_VARIABLE owners
                     RESULT_VARIABLE status ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(NOT status EQUAL 0)
-      message(FATAL_ERROR "no installed Debian package holds ${real}, so the packages cannot name it")
+      set(CPACK_PRICE_BUILT_USING_UNKNOWN "no installed Debian package holds ${real}" PARENT_SCOPE)
+      return()
     endif()
     # "package[:arch]: path"; the first owner is enough.
     string(REGEX REPLACE "[:,].*" "" package "${owners}")
