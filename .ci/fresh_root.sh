@@ -1,34 +1,45 @@
 #!/usr/bin/env bash
 # The README's instructions as written, on a fresh minimal Debian 12: a new root
-# made by debootstrap from this machine's own Debian mirror, a clean clone of
-# this checkout's HEAD in it, and there, as root in a chroot, the lines of the
-# README's Quick start, musl, Windows and Installing blocks, then its batch
-# examples with the programs installed and the removal of the install, in that
-# order, taken from README.md itself: each fenced block that follows a line
-# `<!-- fresh-debian: NAME -->`. Nothing is cached; the root is removed at exit.
+# made by debootstrap from this machine's own Debian mirror, and there, as root
+# in a chroot, in one shell, in order, every command of the README from its
+# "Quick start" on: each line of every `sh` block and each `$ ` line of every
+# `console` block, except the blocks marked `<!-- not run: REASON -->` on the
+# line before (which need other machines, or Windows itself). The README's
+# clone step clones this checkout's HEAD: git in the root takes the README's
+# address for a copy of it. Nothing is cached; the root is removed at exit.
 #
 # Usage: .ci/fresh_root.sh   (as root; needs debootstrap and git)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 checkout=$PWD
 
-sections=(quick-start musl windows installing batch removing)
 suite=bookworm
 
 step() { printf '\n--- %s\n' "$*"; }
 
-# The command lines of the README's blocks marked NAME, in order. In a
-# `console` block the commands are the lines after a `$ ` prompt (the prompt
-# removed) and the other lines are output; other blocks are all commands.
-readme_lines() {
-  awk -v marker="<!-- fresh-debian: $1 -->" '
-    $0 == marker { marked = 1; found++; next }
-    marked && !inside && /^```/ { inside = 1; console = ($0 ~ /^```console/); next }
-    marked && !inside && !/^[ \t]*$/ { print "README.md:" NR ": no fenced block after " marker >"/dev/stderr"; exit 1 }
-    inside && /^```/ { inside = 0; marked = 0; next }
-    inside && !console { print; next }
-    inside && console && sub(/^\$ /, "") { print }
-    END { if (!found || inside || marked) { print "README.md: no complete block marked " marker >"/dev/stderr"; exit 1 } }
+# The README's commands from its "Quick start" on, in order. In a `console`
+# block the commands are the lines after a `$ ` prompt (the prompt removed)
+# and the other lines are output; an `sh` block is all commands; other blocks
+# (C, Python, cmd.exe, output) are not shell commands. A block after a
+# `<!-- not run: REASON -->` line is left out, and named; a marker without a
+# reason, or with no block after it, fails.
+readme_commands() {
+  awk '
+    /^## Quick start$/ { started = 1 }
+    !started { next }
+    !inside && /^<!-- not run: .*[^ ].* -->$/ { skip = 1; marker = NR; next }
+    !inside && /^<!-- not run/ { print "README.md:" NR ": a not-run marker needs a reason" >"/dev/stderr"; exit 1 }
+    !inside && /^```/ {
+      inside = 1; kind = substr($0, 4)
+      if (skip) { print "README.md:" marker ": not run: " kind " block" >"/dev/stderr" }
+      next
+    }
+    !inside && skip && !/^[ \t]*$/ { print "README.md:" marker ": no block after the not-run marker" >"/dev/stderr"; exit 1 }
+    inside && /^```/ { inside = 0; skip = 0; next }
+    inside && skip { next }
+    inside && kind == "sh" { print; next }
+    inside && kind == "console" && sub(/^\$ /, "") { print }
+    END { if (!started || inside) { print "README.md: no Quick start, or a block left open" >"/dev/stderr"; exit 1 } }
   ' README.md
 }
 
@@ -136,12 +147,16 @@ printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 
-# The committed sources, as a fresh clone of HEAD would have them.
-git clone --quiet --no-hardlinks "$checkout" "$root/root/price"
-echo "checkout: $(git -C "$root/root/price" log -1 --format='%h %s')"
+# The committed sources, where the README's clone step finds them: git in
+# the root clones this copy of HEAD for the README's address.
+address=$(awk '$1 == "git" && $2 == "clone" { print $3; exit }' README.md)
+[[ -n $address ]] || { echo "$0: the README has no git clone step" >&2; exit 1; }
+git clone --quiet --no-hardlinks "$checkout" "$root/root/price-source"
+echo "checkout: $(git -C "$root/root/price-source" log -1 --format='%h %s'), cloned for $address"
 if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
   echo "(uncommitted changes in $checkout are not part of this run)"
 fi
+printf '[url "/root/price-source"]\n\tinsteadOf = %s\n' "$address" >"$root/root/.gitconfig"
 
 mount -t proc proc "$root/proc"
 mount --rbind /dev "$root/dev"
@@ -149,14 +164,10 @@ mount --make-rslave "$root/dev"
 mount --rbind /sys "$root/sys"
 mount --make-rslave "$root/sys"
 
-for section in "${sections[@]}"; do
-  readme_lines "$section" >"$root/root/readme-$section.sh"
-  step "README, $section, as root in the new root (each line echoed as it runs)"
-  section_started=$SECONDS
-  chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash LANG=C.UTF-8 \
-    TERM=dumb DEBIAN_FRONTEND=noninteractive PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    /bin/bash -c "cd /root/price && exec /bin/bash -v -e -o pipefail /root/readme-$section.sh" </dev/null
-  echo "$section: $((SECONDS - section_started)) s"
-done
+readme_commands >"$root/root/readme.sh"
+step "The README from its Quick start on, as root in the new root, in /root (each line echoed as it runs)"
+chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash LANG=C.UTF-8 \
+  TERM=dumb DEBIAN_FRONTEND=noninteractive PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+  /bin/bash -c "cd /root && exec /bin/bash -v -e -o pipefail /root/readme.sh" </dev/null
 
 step "The README's lines ran as written on a fresh Debian 12 in $((SECONDS - started)) s"

@@ -51,14 +51,12 @@ foreach(symbol price_of price_reply price_version)
   file(APPEND ${price_symbols} " ${symbol}@Base ${PROJECT_VERSION}\n")
 endforeach()
 # ldconfig runs on dpkg's trigger, once for all packages installed together.
-# CPack would also write a postinst and a postrm that call it (lintian:
-# maintscript-calls-ldconfig), unless the control files include scripts of
-# those names: two that do not exist stand for them, so the package has none
-# (CPack warns that it cannot add them).
+# CPack also writes a postinst and a postrm that call it (lintian:
+# maintscript-calls-ldconfig); cmake/DebianPackageFixes.cmake takes them out.
 set(price_triggers ${PROJECT_BINARY_DIR}/packaging/triggers)
 file(WRITE ${price_triggers} "activate-noawait ldconfig\n")
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${price_symbols} ${price_triggers}
-    ${PROJECT_BINARY_DIR}/packaging/no/postinst ${PROJECT_BINARY_DIR}/packaging/no/postrm)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${price_symbols} ${price_triggers})
+list(APPEND CPACK_PRICE_LDCONFIG_BY_TRIGGER libprice${PROJECT_VERSION_MAJOR})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libprice-dev)

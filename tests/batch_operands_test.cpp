@@ -223,7 +223,8 @@ TEST(BatchOperandsTest, BadThreadCountIsRefused) {
     EXPECT_EQ(run.standard_error,
               as_written("price-batch: invalid thread count: '" + value + "'\n" +
                          "usage: price-batch [-T N | --threads=N] [FILE]... | --help | "
-                         "--version\n"));
+                         "--version\n" +
+                         "Try 'price-batch --help' for more information.\n"));
     EXPECT_EQ(run.exit_status, 2);
   }
   const ProgramRun bare = run_with({"-T"}, "2,3.4\n");

@@ -193,6 +193,48 @@ TEST(BatchProgramCommandLineTest, HelpVersionAndUnknownArguments) {
     EXPECT_EQ(run.exit_status, 2) << arguments.back();
     EXPECT_EQ(run.standard_output, "") << arguments.back();
     EXPECT_NE(run.standard_error.find("usage: price-batch"), std::string::npos) << arguments.back();
+    // As GNU tools end a refusal: its last line says where to read more.
+    const std::string last_line = as_written("Try 'price-batch --help' for more information.\n");
+    EXPECT_TRUE(run.standard_error.size() >= last_line.size() &&
+                run.standard_error.compare(run.standard_error.size() - last_line.size(),
+                                           last_line.size(), last_line) == 0)
+        << run.standard_error;
+  }
+
+  // A long option shortened to a prefix of its own names it.
+  RunOptions shortened;
+  shortened.arguments = {"--thr=2"};
+  const ProgramRun shortened_run = run_program(kProgram, "2,3.4\n7,1\n", shortened);
+  EXPECT_EQ(shortened_run.exit_status, 0);
+  EXPECT_EQ(shortened_run.standard_output, as_written("Price: 30.00\nError in Area\n"));
+  RunOptions with_value;
+  with_value.arguments = {"--vers=1"};
+  const ProgramRun with_value_run = run_program(kProgram, "", with_value);
+  EXPECT_EQ(with_value_run.exit_status, 2);
+  EXPECT_EQ(with_value_run.standard_error.rfind(
+                as_written("price-batch: option '--version' doesn't allow an argument\n"), 0),
+            0U)
+      << with_value_run.standard_error;
+}
+
+// The help speaks of the keys and tools of the system it runs on.
+TEST(BatchProgramCommandLineTest, HelpSpeaksThePlatformsWords) {
+  RunOptions help;
+  help.arguments = {"--help"};
+  const ProgramRun run = run_program(kProgram, "", help);
+  EXPECT_EQ(run.exit_status, 0);
+#ifdef _WIN32
+  const std::vector<std::string> says{"Ctrl-Z, then Enter", "/?", "Task Manager"};
+  const std::vector<std::string> never{"Ctrl-D", "pidof", "SIGPIPE"};
+#else
+  const std::vector<std::string> says{"Ctrl-D", "pv -d", "SIGPIPE"};
+  const std::vector<std::string> never{"Ctrl-Z", "/?", "Task Manager"};
+#endif
+  for (const std::string& words : says) {
+    EXPECT_NE(run.standard_output.find(words), std::string::npos) << words;
+  }
+  for (const std::string& words : never) {
+    EXPECT_EQ(run.standard_output.find(words), std::string::npos) << words;
   }
 }
 

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -128,10 +131,23 @@ std::vector<CommandLineCase> cases() {
       // Options price-batch does not have.
       refuses({"--frobnicate"}, R::unknown_argument, "--frobnicate"),
       refuses({"-h"}, R::unknown_argument, "-h"),
-      refuses({"--thread=2"}, R::unknown_argument, "--thread=2"),
       refuses({"--threadsx"}, R::unknown_argument, "--threadsx"),
-      refuses({"--help=1"}, R::unknown_argument, "--help=1"),
+      refuses({"--threads-x=2"}, R::unknown_argument, "--threads-x=2"),
+      refuses({"--=2"}, R::unknown_argument, "--=2"),
       refuses({"a", "-x", "b"}, R::unknown_argument, "-x"),
+      // A long option shortened to a prefix of its own, as GNU tools take it.
+      answers({"--thr=2"}, 2),
+      answers({"--thread=2"}, 2),
+      answers({"--t", "3"}, 3),
+      answers({"--t=3", "a"}, 3, {"a"}),
+      asks({"--he"}, Action::help),
+      asks({"--h"}, Action::help),
+      asks({"--v"}, Action::version),
+      refuses({"--thr"}, R::missing_thread_count, "--thr"),
+      refuses({"--thr=x"}, R::invalid_thread_count, "x"),
+      // Only --threads takes a value; the others are refused by their name.
+      refuses({"--help=1"}, R::unexpected_value, "help"),
+      refuses({"--vers="}, R::unexpected_value, "version"),
   };
 #ifdef _WIN32
   table.push_back(asks({"/?"}, Action::help));
@@ -143,6 +159,28 @@ std::vector<CommandLineCase> cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest, ::testing::ValuesIn(cases()));
+
+// A prefix of several names is refused as such, unless it spells one out;
+// price-batch's own names share no prefix, so a table of other names shows it.
+TEST(LongOptionMatchTest, APrefixOfSeveralNamesIsAmbiguousUnlessItSpellsOneOut) {
+  using Result = LongOptionMatch::Result;
+  constexpr std::string_view kNames[] = {"verbose", "version", "ver"};
+  struct Row {
+    std::string_view given;
+    Result result;
+    std::size_t index;
+  };
+  for (const Row& row : {Row{"verb", Result::unique, 0}, Row{"versi", Result::unique, 1},
+                         Row{"ver", Result::unique, 2}, Row{"ve", Result::ambiguous, 0},
+                         Row{"v", Result::ambiguous, 0}, Row{"x", Result::none, 0},
+                         Row{"", Result::none, 0}, Row{"versions", Result::none, 0}}) {
+    const LongOptionMatch match = match_long_option(row.given, kNames, std::size(kNames));
+    EXPECT_EQ(match.result, row.result) << row.given;
+    if (row.result == Result::unique) {
+      EXPECT_EQ(match.index, row.index) << row.given;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace price::batch

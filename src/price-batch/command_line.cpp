@@ -1,7 +1,10 @@
 #include "command_line.hpp"
 
+#include <iterator>
 #include <limits>
 #include <optional>
+
+#include "help_text.hpp"
 
 namespace price::batch {
 namespace {
@@ -11,20 +14,53 @@ enum class Kind {
   end_of_options,  // --
   help,
   version,
-  threads,        // `value` is the count as given
-  missing_value,  // -T or --threads last, with no count after it
+  threads,           // `value` is the count as given
+  missing_value,     // -T or --threads last, with no count after it
+  ambiguous,         // `value` is the long option's name as given, a prefix of several
+  unexpected_value,  // `value` is the long option's whole name; it takes no value
   unknown,
 };
 
 struct Argument {
   Kind kind;
   std::string_view text;   // the argument itself
-  std::string_view value;  // with Kind::threads
+  std::string_view value;  // with Kind::threads, ambiguous and unexpected_value
   int taken;               // arguments it takes: 2 for `-T N` and `--threads N`
 };
 
-constexpr std::string_view kThreadsLong = "--threads";
 constexpr std::string_view kThreadsShort = "-T";
+
+// The long options, in the order of kLongOptionNames, and what each asks for.
+constexpr Kind kLongOptionKinds[] = {Kind::help, Kind::threads, Kind::version};
+static_assert(std::size(kLongOptionKinds) == std::size(kLongOptionNames));
+
+// A long option, `--NAME`, `--NAME=VALUE` or `--NAME VALUE`, its name given
+// whole or shortened to a prefix that no other option's name shares.
+Argument read_long_option(int argc, const char* const* argv, int index) {
+  const std::string_view text = argv[index];
+  const std::size_t equals = text.find('=');
+  const std::string_view name =
+      text.substr(2, equals == std::string_view::npos ? equals : equals - 2);
+  const LongOptionMatch match = match_long_option(name);
+  if (match.result == LongOptionMatch::Result::ambiguous) {
+    return {Kind::ambiguous, text, name, 1};
+  }
+  if (match.result == LongOptionMatch::Result::none) {
+    return {Kind::unknown, text, {}, 1};
+  }
+  const Kind kind = kLongOptionKinds[match.index];
+  const std::string_view full_name = kLongOptionNames[match.index];
+  if (kind != Kind::threads) {
+    return {equals == std::string_view::npos ? kind : Kind::unexpected_value, text, full_name, 1};
+  }
+  if (equals != std::string_view::npos) {
+    return {Kind::threads, text, text.substr(equals + 1), 1};
+  }
+  if (index + 1 >= argc) {
+    return {Kind::missing_value, text, {}, 1};
+  }
+  return {Kind::threads, text, argv[index + 1], 2};
+}
 
 // What the argument at `index` is, with the one after it for an option whose
 // value is a separate argument. Once options have ended, every argument is an
@@ -32,31 +68,25 @@ constexpr std::string_view kThreadsShort = "-T";
 Argument read_argument(int argc, const char* const* argv, int index, bool options_ended) {
   const std::string_view text = argv[index];
   if (options_ended || text == "-" || text.empty() || text.front() != '-') {
-#ifdef _WIN32
-    if (!options_ended && text == "/?") {
+    if (!options_ended && kSlashQuestionAsksForHelp && text == "/?") {
       return {Kind::help, text, {}, 1};
     }
-#endif
     return {Kind::operand, text, {}, 1};
   }
   if (text == "--") {
     return {Kind::end_of_options, text, {}, 1};
   }
-  if (text == "--help" || text == "-?") {
+  if (text.substr(0, 2) == "--") {
+    return read_long_option(argc, argv, index);
+  }
+  if (text == "-?") {
     return {Kind::help, text, {}, 1};
   }
-  if (text == "--version") {
-    return {Kind::version, text, {}, 1};
-  }
-  if (text == kThreadsLong || text == kThreadsShort) {
+  if (text == kThreadsShort) {
     if (index + 1 >= argc) {
       return {Kind::missing_value, text, {}, 1};
     }
     return {Kind::threads, text, argv[index + 1], 2};
-  }
-  if (text.size() > kThreadsLong.size() && text.substr(0, kThreadsLong.size()) == kThreadsLong &&
-      text[kThreadsLong.size()] == '=') {
-    return {Kind::threads, text, text.substr(kThreadsLong.size() + 1), 1};
   }
   if (text.size() > kThreadsShort.size() && text.substr(0, kThreadsShort.size()) == kThreadsShort) {
     return {Kind::threads, text, text.substr(kThreadsShort.size()), 1};
@@ -91,6 +121,30 @@ CommandLine refuse(CommandLine command, Refusal refusal, std::string_view refuse
 }
 
 }  // namespace
+
+LongOptionMatch match_long_option(std::string_view name, const std::string_view* names,
+                                  std::size_t count) {
+  LongOptionMatch match;
+  if (name.empty()) {
+    return match;
+  }
+  for (std::size_t index = 0; index < count; ++index) {
+    if (names[index] == name) {
+      return {LongOptionMatch::Result::unique, index};
+    }
+    if (names[index].substr(0, name.size()) == name) {
+      match.result = match.result == LongOptionMatch::Result::none
+                         ? LongOptionMatch::Result::unique
+                         : LongOptionMatch::Result::ambiguous;
+      match.index = index;
+    }
+  }
+  return match;
+}
+
+LongOptionMatch match_long_option(std::string_view name) {
+  return match_long_option(name, std::data(kLongOptionNames), std::size(kLongOptionNames));
+}
 
 const char* Operands::next() {
   while (index_ < argc_) {
@@ -139,6 +193,10 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
       }
       case Kind::missing_value:
         return refuse(command, Refusal::missing_thread_count, argument.text);
+      case Kind::ambiguous:
+        return refuse(command, Refusal::ambiguous_option, argument.value);
+      case Kind::unexpected_value:
+        return refuse(command, Refusal::unexpected_value, argument.value);
       case Kind::unknown:
         return refuse(command, Refusal::unknown_argument, argument.text);
     }

@@ -3,6 +3,7 @@
 // options, and `-` names standard input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -22,7 +23,25 @@ enum class Refusal {
                          // argument beside --help or --version
   invalid_thread_count,  // `refused` is the value given to -T or --threads
   missing_thread_count,  // `refused` is the option, -T or --threads, last and bare
+  ambiguous_option,      // `refused` is the name given, a prefix of several long options
+  unexpected_value,      // `refused` is the long option's name; it takes no value
 };
+
+// The long options' names, after their `--`. As GNU tools take them, each may
+// be shortened to any prefix that no other name shares: --thr=2 is --threads=2.
+inline constexpr std::string_view kLongOptionNames[] = {"help", "threads", "version"};
+
+// Which of `count` `names` the long option `name` (after `--`, before any `=`)
+// names: the one it spells out, or else the only one it is a prefix of.
+struct LongOptionMatch {
+  enum class Result { none, unique, ambiguous };
+  Result result = Result::none;
+  std::size_t index = 0;  // with Result::unique
+};
+[[nodiscard]] LongOptionMatch match_long_option(std::string_view name,
+                                                const std::string_view* names, std::size_t count);
+// The same among price-batch's own long options, kLongOptionNames.
+[[nodiscard]] LongOptionMatch match_long_option(std::string_view name);
 
 // The operands, the file names, in the order given; read from the arguments
 // each time, so that no memory is allocated for them.
@@ -55,44 +74,10 @@ struct CommandLine {
 
 [[nodiscard]] CommandLine parse_command_line(int argc, const char* const* argv);
 
-inline constexpr std::string_view kUsageLine =
+inline constexpr char kUsageLine[] =
     "usage: price-batch [-T N | --threads=N] [FILE]... | --help | --version\n";
 
-inline constexpr std::string_view kHelp =
-    "usage: price-batch [-T N | --threads=N] [FILE]... | --help | --version\n"
-    "\n"
-    "Reads request lines from each FILE in turn, or from standard input when\n"
-    "FILE is - or none is given, and writes one reply line for each, in order,\n"
-    "on standard output. A request is an area code and a quantity separated by\n"
-    "a comma, as price takes it; the reply to a line is what price replies to\n"
-    "that line alone:\n"
-    "\n"
-    "  Price: 30.00        the price, with two decimals\n"
-    "  Error in Area       the area code is outside 0 to 4\n"
-    "  Error in Input      the line is not an area code, a comma and a number\n"
-    "  Error in Quantity   the quantity is too large to be priced\n"
-    "\n"
-    "Each file's last line ends at the file's end. A file that cannot be read\n"
-    "is named on standard error, and the next one is read. Replies are written\n"
-    "before it waits for more input.\n"
-    "\n"
-    "Exit status: 0 once every line is answered, 1 if a file could not be read\n"
-    "or a reply could not be written, 2 for a bad command line. When the reader\n"
-    "of the replies has gone (price-batch < requests | head -1) it ends quietly,\n"
-    "as a filter does: killed by SIGPIPE (status 141; on Windows, exit status 141).\n"
-    "\n"
-    "price itself reads one request from standard input, not from its command\n"
-    "line, and writes no prompt: at a terminal it waits for a line such as 2,3.4\n"
-    "and Enter. At a terminal price-batch answers each line as it is entered,\n"
-    "until the end of the input (Ctrl-D).\n"
-    "\n"
-    "  -T N, --threads=N   answer on at most N threads (0, the default: one for\n"
-    "                      each core the process may use)\n"
-    "  --help, -?          print this help and exit (/? too, on Windows)\n"
-    "  --version           print the version and exit\n"
-    "  --                  end the options: every argument after it is a FILE\n"
-    "\n"
-    "A long run's progress: pv -d PID (pv -d $(pidof price-batch)) watches the\n"
-    "file it reads; or put pv in front, pv requests | price-batch > replies.\n";
+// The last line after a refusal, as GNU tools end theirs.
+inline constexpr std::string_view kTryHelpLine = "Try 'price-batch --help' for more information.\n";
 
 }  // namespace price::batch

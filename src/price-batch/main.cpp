@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "command_line.hpp"
+#include "help_text.hpp"
 #include "operand_input.hpp"
 #include "requests.hpp"
 #include "standard_streams.hpp"
@@ -40,7 +41,27 @@ int write_text(std::string_view text) {
   return 0;
 }
 
-// A refused command line: what is wrong, and the usage line.
+// "option '--NAME", then `what` of it.
+void write_option_message(std::string_view name, std::string_view what) {
+  price::write_standard_error("option '--");
+  price::write_standard_error(name);
+  price::write_standard_error(what);
+}
+
+// The long options that `prefix` may stand for, as `--NAME` in quotes.
+void write_possibilities(std::string_view prefix) {
+  price::write_standard_error("; possibilities:");
+  for (const std::string_view name : price::batch::kLongOptionNames) {
+    if (name.substr(0, prefix.size()) == prefix) {
+      price::write_standard_error(" '--");
+      price::write_standard_error(name);
+      price::write_standard_error("'");
+    }
+  }
+}
+
+// A refused command line: what is wrong, the usage line, and where to read
+// more, as GNU tools say it.
 int refuse(const price::batch::CommandLine& command) {
   using price::batch::Refusal;
   price::write_standard_error("price-batch: ");
@@ -55,6 +76,14 @@ int refuse(const price::batch::CommandLine& command) {
       price::write_standard_error(command.refused);
       price::write_standard_error("\n");
       break;
+    case Refusal::ambiguous_option:
+      write_option_message(command.refused, "' is ambiguous");
+      write_possibilities(command.refused);
+      price::write_standard_error("\n");
+      break;
+    case Refusal::unexpected_value:
+      write_option_message(command.refused, "' doesn't allow an argument\n");
+      break;
     case Refusal::none:
     case Refusal::unknown_argument:
       price::write_standard_error("unknown argument: ");
@@ -63,6 +92,7 @@ int refuse(const price::batch::CommandLine& command) {
       break;
   }
   price::write_standard_error(price::batch::kUsageLine);
+  price::write_standard_error(price::batch::kTryHelpLine);
   return 2;
 }
 
@@ -153,7 +183,7 @@ int main(int argc, char** argv) {
   const price::batch::CommandLine command = price::batch::parse_command_line(argc, argv);
   switch (command.action) {
     case Action::help:
-      return write_text(price::batch::kHelp);
+      return write_text(price::batch::help_text());
     case Action::version:
       return write_text(kVersion);
     case Action::refuse:

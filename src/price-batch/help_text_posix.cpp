@@ -1,0 +1,20 @@
+// The help in the words of a Unix system: Ctrl-D, SIGPIPE, pv.
+#include "help_text.hpp"
+
+namespace price::batch {
+namespace {
+
+constexpr auto kHelp = help::in_words(
+    "(price-batch < requests | head -1) it ends quietly,\n"
+    "as a filter does: killed by SIGPIPE (status 141).\n",
+    "(Ctrl-D).\n", "  --help, -?          print this help and exit\n",
+    "A long run's progress: pv -d PID (pv -d $(pidof price-batch)) watches the\n"
+    "file it reads; or put pv in front, pv requests | price-batch > replies.\n");
+
+}  // namespace
+
+const bool kSlashQuestionAsksForHelp = false;  // a path like any other
+
+std::string_view help_text() { return {kHelp.data(), kHelp.size()}; }
+
+}  // namespace price::batch
