@@ -3,7 +3,8 @@
 # two C filters (fgets + strtof, and the careful one: the area code by hand and
 # the output buffered) and the I/O floor, in interleaved rounds, and the ratios
 # that matter:
-#   one core against each C filter, on the usual lines and on the request mix;
+#   one core against each C filter, on the usual lines and on the request mix,
+#   and against the careful one on the mix to a file too;
 #   1, 2, 4, 8 and all cores against the floor, to /dev/null and to a file;
 #   all cores through a pipe against the floor through a pipe, and against
 #   one core through a pipe (a worker never woken shows there);
@@ -85,10 +86,15 @@ run() { # name, output, command...
   [ "$run_out" = /dev/null ] || rm -f "$run_out"
   timed "$run_name,usual" "$dir/requests" "$run_out" "$@"
 }
-run_mix() { # name, command...
-  run_name=$1
-  shift
-  timed "$run_name,/dev/null,mix" "$dir/mix" /dev/null "$@"
+run_mix() { # name, output, command...
+  run_name=$1 run_out=$2
+  shift 2
+  if [ "$run_out" = /dev/null ]; then
+    timed "$run_name,/dev/null,mix" "$dir/mix" /dev/null "$@"
+  else
+    rm -f "$run_out"
+    timed "$run_name,file,mix" "$dir/mix" "$run_out" "$@"
+  fi
 }
 : >"$dir/times"
 round=0
@@ -98,11 +104,13 @@ while [ "$round" -lt "$rounds" ]; do
   run "io-floor,pipe" /dev/null sh -c 'cat "$0" | "$1"' "$dir/requests" "$floor"
   run "fgets+strtof,1-core,/dev/null" /dev/null taskset -c 0 "$baseline"
   run "careful-c,1-core,/dev/null" /dev/null taskset -c 0 "$careful"
-  run_mix "fgets+strtof,1-core" taskset -c 0 "$baseline"
-  run_mix "careful-c,1-core" taskset -c 0 "$careful"
+  run_mix "fgets+strtof,1-core" /dev/null taskset -c 0 "$baseline"
+  run_mix "careful-c,1-core" /dev/null taskset -c 0 "$careful"
+  run_mix "careful-c,1-core" "$dir/out" taskset -c 0 "$careful"
   for program in "$@"; do
     build=$(basename "$(dirname "$program")")
-    run_mix "$build/price-batch,1-core" taskset -c 0 "$program"
+    run_mix "$build/price-batch,1-core" /dev/null taskset -c 0 "$program"
+    run_mix "$build/price-batch,1-core" "$dir/out" taskset -c 0 "$program"
     for n in $counts; do
       name="$build/price-batch,$n-cores"
       [ "$n" -eq 1 ] && name="$build/price-batch,1-core"
@@ -150,6 +158,8 @@ awk -v n="$lines" '
       if (f[2] == "1-core" && f[3] == "/dev/null") {
         row(k, "fgets+strtof,1-core,/dev/null," f[4])
         row(k, "careful-c,1-core,/dev/null," f[4])
+      } else if (f[2] == "1-core" && f[3] == "file" && f[4] == "mix") {
+        row(k, "careful-c,1-core,file,mix")
       } else if (f[2] != "1-core" && f[3] == "pipe") {
         row(k, f[1] ",1-core,pipe," f[4])
         row(k, "io-floor,pipe," f[4])

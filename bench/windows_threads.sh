@@ -2,7 +2,8 @@
 # Whether the Windows price-batch answers on several threads: under Wine, its
 # replies are first checked against the Linux program's, then it is timed on all
 # cores and held to one CPU (taskset -c 0), in interleaved rounds, with the time
-# of a run on empty input (Wine's own start-up) beside them.
+# of a run on empty input (Wine's own start-up) beside them, and the ratio of
+# all cores to one CPU both with that start-up and with it taken out of each.
 #   windows_threads.sh PRICE_BATCH_EXE LINUX_PRICE_BATCH [WINE]
 # WINE is the Wine loader (/usr/lib/wine/wine64; its wineserver is beside it).
 # PRICE_BENCH_LINES sets the number of lines (10^7), PRICE_BENCH_ROUNDS the
@@ -90,9 +91,12 @@ awk -v n="$lines" '{ t[$1] = t[$1] " " $2 }
     printf "%-34s %8.3f s  %6.1f ns per line\n", "one CPU (taskset -c 0), median", median["one-cpu"] / 1e9, median["one-cpu"] / n
     printf "%-34s %8.3f s  %6.1f ns per line\n", "all cores, median", median["all-cores"] / 1e9, median["all-cores"] / n
     printf "all cores / one CPU: %.3f\n", median["all-cores"] / median["one-cpu"]
+    # The start-up of Wine itself, the same in both, taken out of each.
+    printf "all cores / one CPU, less the start-up on empty input: %.3f\n", (median["all-cores"] - median["start-up"]) / (median["one-cpu"] - median["start-up"])
     if ("baseline-one-cpu" in median) {
       printf "%-34s %8.3f s  %6.1f ns per line\n", "baseline one CPU, median", median["baseline-one-cpu"] / 1e9, median["baseline-one-cpu"] / n
       printf "%-34s %8.3f s  %6.1f ns per line\n", "baseline all cores, median", median["baseline-all-cores"] / 1e9, median["baseline-all-cores"] / n
       printf "baseline all cores / one CPU: %.3f\n", median["baseline-all-cores"] / median["baseline-one-cpu"]
+      printf "baseline all cores / one CPU, less the start-up on empty input: %.3f\n", (median["baseline-all-cores"] - median["start-up"]) / (median["baseline-one-cpu"] - median["start-up"])
     }
   }' "$dir/times"

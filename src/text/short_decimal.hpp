@@ -22,16 +22,18 @@ struct ShortDecimal {
   int fraction_digits;   // 0 to kMaxShortDecimalDigits
 };
 
-// The nearest float to digits / 10^fraction_digits, ties to even. A double
-// holds both exactly, so the quotient is rounded once to double and then once
-// to float; rounding twice could in principle land on the wrong side of a
-// midpoint between two floats, and the exhaustive check shows that no short
-// decimal does.
+// The nearest float to digits / 10^fraction_digits, ties to even: digits, which
+// a double holds exactly, times the double nearest 10^-fraction_digits, rounded
+// once to double and then once to float. The product lies within a few units
+// of a double's last place of the quotient, far finer than a float's; it could
+// in principle land on the wrong side of a midpoint between two floats, and
+// the exhaustive check shows that no short decimal does. A multiplication, as
+// a division would hold up every line behind it.
 inline float short_decimal_value(ShortDecimal decimal) {
-  static constexpr std::array<double, kMaxShortDecimalDigits + 1> kPowersOfTen = {
-      1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-  return static_cast<float>(static_cast<double>(decimal.digits) /
-                            kPowersOfTen[static_cast<std::size_t>(decimal.fraction_digits)]);
+  static constexpr std::array<double, kMaxShortDecimalDigits + 1> kInversePowersOfTen = {
+      1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8};
+  return static_cast<float>(static_cast<double>(decimal.digits) *
+                            kInversePowersOfTen[static_cast<std::size_t>(decimal.fraction_digits)]);
 }
 
 struct ShortDecimalRead {
