@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "answer.hpp"
-#include "common_line.hpp"
 #include "reply.hpp"
+#include "reply_chain.hpp"
 
 namespace price {
 namespace {
@@ -35,17 +35,7 @@ LinesAnswered answer_lf_lines(std::string_view text, char* out, std::size_t room
   const char* const text_end = line + text.size();
   char* const out_limit = out + room;
   while (line != text_end && static_cast<std::size_t>(out_limit - out) >= kMaxReplyLength) {
-    const CommonLine common = read_common_line(line, text_end);
-    if (common.next != nullptr) {
-      out = write_common_line_reply(common, out);
-      line = common.next;
-      continue;
-    }
-    const void* const lf = std::memchr(line, '\n', static_cast<std::size_t>(text_end - line));
-    // With its LF: a number that ends before it can be read in place.
-    const char* const next = lf != nullptr ? static_cast<const char*>(lf) + 1 : text_end;
-    out = answer_line(std::string_view(line, static_cast<std::size_t>(next - line)), out);
-    line = next;
+    line = reply_to_line(line, text_end, out);
   }
   return {static_cast<std::size_t>(line - text.data()), out};
 }
