@@ -157,13 +157,22 @@ void ChunkSequence::write_in_turn_and_unlock() {
 }
 
 void ChunkSequence::note_written(const Chunk& chunk, Wakes& wakes) {
+  unsigned owner = 0;
   for (unsigned i = 0; i < count_; ++i) {
     if (chunks_[i] == &chunk) {
       chunks_[i]->state = ChunkState::written;
-      if (owner_asleep_[owners_[i]]) {
-        wakes.owners |= 1U << owners_[i];
-      }
+      owner = owners_[i];
     }
+  }
+  // An owner asleep is woken once all its chunks are written: where writing
+  // is what holds the threads up, it then answers two chunks a wake-up, not
+  // one; elsewhere its chunks are written together anyway.
+  bool all_written = owner_asleep_[owner];
+  for (unsigned i = 0; i < count_ && all_written; ++i) {
+    all_written = owners_[i] != owner || chunks_[i]->state == ChunkState::written;
+  }
+  if (all_written) {
+    wakes.owners |= 1U << owner;
   }
   ++turn_;
   wakes.turn_waiters = wakes.turn_waiters || turn_waiters_ > 0;

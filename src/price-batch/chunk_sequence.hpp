@@ -76,8 +76,9 @@ class ChunkSequence {
   // Reading thread: the filled chunk is ready to be answered.
   void make_ready(Chunk& chunk);
 
-  // A thread of its own chunks: waits until one of them is free and takes it
-  // to answer as the next sequence number, below `end`; none once every
+  // A thread of its own chunks: takes a free one to answer as the next
+  // sequence number, below `end`, once there is one (if none is free, it
+  // waits until all are written); none once every
   // number below `end` is taken, or the sequence has stopped.
   Chunk* take_next(unsigned owner, std::uint64_t end);
 
