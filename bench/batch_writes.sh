@@ -95,6 +95,6 @@ events=syscalls:sys_enter_futex,syscalls:sys_enter_write,syscalls:sys_enter_writ
 events=$events,syscalls:sys_enter_lseek,page-faults,context-switches
 for program in "$@"; do
   rm -f "$dir/out"
-  perf stat -x, -e "$events" -o "$dir/counts" "$program" <"$dir/mix" >"$dir/out"
+  perf stat -x, -e "$events" -o "$dir/counts" "$program" <"$dir/mix" >"$dir/out" 2>/dev/null
   echo "$program, all cores to a file: $(awk -F, '/^[0-9]/ { sub("syscalls:sys_enter_", "", $3); printf "%s %s  ", $3, $1 }' "$dir/counts")"
 done
