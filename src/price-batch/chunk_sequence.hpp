@@ -6,7 +6,7 @@
 // write. Threads are woken only after the lock is released.
 //
 // Answered chunks in turn are written together, in one gathered write of at
-// least kGatheredReplyBytes, as the system writes large blocks faster than
+// least gathered_reply_bytes, as the system writes large blocks faster than
 // small ones; while they come to less, and the chunk after them is being
 // answered (its thread will write them with its own), they wait for it. So
 // the chunks stay small, and the thread that writes has just made the last
@@ -77,9 +77,9 @@ class ChunkSequence {
   void make_ready(Chunk& chunk);
 
   // A thread of its own chunks: takes a free one to answer as the next
-  // sequence number, below `end`, once there is one (if none is free, it
-  // waits until all are written); none once every
-  // number below `end` is taken, or the sequence has stopped.
+  // sequence number, below `end` (if none is free, it waits until all are
+  // written); none once every number below `end` is taken, or the sequence
+  // has stopped.
   Chunk* take_next(unsigned owner, std::uint64_t end);
 
   // Worker: waits for the oldest ready chunk and takes it to answer; none once
