@@ -127,6 +127,9 @@ TEST(BatchOperandsTest, UnreadableFileIsNamedAndTheNextOneRead) {
 // more) are enough for any operands, as they are for cat: the same file twice,
 // standard input between files, and 10,000 files under `ulimit -n 8`.
 TEST(BatchOperandsTest, FewDescriptorsReadEveryOperand) {
+  if (std::getenv("PRICE_UNDER_SANITIZER") != nullptr) {
+    GTEST_SKIP() << "a sanitizer's checks take descriptors of their own (a pipe to test memory)";
+  }
   const TemporaryFile a("few_descriptors", "2,3.4\n0,1\n");
   const std::string file_lines = "2,3.4\n0,1\n";
   const std::string input_lines = "7,1\n";

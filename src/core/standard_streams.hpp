@@ -45,16 +45,12 @@ class StandardInput final : public RequestInput {
 };
 
 // How the system ends a line of text: CR LF on Windows.
-#ifdef _WIN32
-inline constexpr LineEnd kTextLineEnd = LineEnd::crlf;
-#else
-inline constexpr LineEnd kTextLineEnd = LineEnd::lf;
-#endif
+[[nodiscard]] LineEnd text_line_end();
 
 // Standard output, given lines that end with `given`. Lines given with LF go
 // out as the system ends text lines: on Windows each LF goes out as CR LF, as
 // the C runtime writes a console program's text. Lines given with CR LF
-// (kTextLineEnd on Windows, made so by the threads that answer them) go out
+// (text_line_end() on Windows, made so by the threads that answer them) go out
 // as they are.
 class StandardOutput final : public ByteSink {
  public:

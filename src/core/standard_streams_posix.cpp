@@ -36,6 +36,8 @@ void wait_for(int fd, short events) {
 
 }  // namespace
 
+LineEnd text_line_end() { return LineEnd::lf; }
+
 StandardInput::StandardInput() = default;
 
 void StandardInput::expect_bulk() {

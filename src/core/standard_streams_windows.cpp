@@ -287,6 +287,8 @@ bool StandardInput::ReadAhead::readable_within(int milliseconds) {
   return readable;
 }
 
+LineEnd text_line_end() { return LineEnd::crlf; }
+
 StandardInput::StandardInput() {
   if (_isatty(0) == 0) {
     _setmode(0, _O_BINARY);

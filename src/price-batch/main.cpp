@@ -71,7 +71,7 @@ PipelineResult answer_standard_input(const PipelineOptions& options) {
   price::StandardInput input;
   input.expect_bulk();
   // The threads that answer end the replies as the system ends text lines.
-  price::StandardOutput output(price::kTextLineEnd);
+  price::StandardOutput output(price::text_line_end());
   return price::batch::answer_requests(input, output, options);
 }
 
