@@ -133,9 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A chunk of the store that holds the lines, answered as far as its reply
 // space holds.
-Chunk answered_chunk(ChunkStore& store, const std::string& lines) {
+Chunk answered_chunk(ChunkStore& store, const std::string& lines, unsigned index = 0) {
   Chunk chunk;
-  EXPECT_TRUE(store.give(0, chunk));
+  EXPECT_TRUE(store.give(index, chunk));
   EXPECT_LE(lines.size(), chunk.input_room);
   std::copy(lines.begin(), lines.end(), chunk.input);
   start_chunk(chunk, 0);
@@ -181,16 +181,115 @@ TEST(ChunkTest, StopsAtAFailedWrite) {
   EXPECT_EQ(sink.taken(), testing::line_replies(lines).substr(0, 5));
 }
 
-// Records the order in which chunks are written.
+// A sink that gathers: each write takes up to `most` bytes across the pieces.
+class GatheringSink final : public ByteSink {
+ public:
+  explicit GatheringSink(std::size_t most) : most_(most) {}
+  WriteResult write(std::string_view bytes) override { return write_gathered(&bytes, 1); }
+  WriteResult write_gathered(const std::string_view* pieces, std::size_t count) override {
+    ++writes;
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < count && size < most_; ++i) {
+      const std::string_view piece = pieces[i].substr(0, most_ - size);
+      taken.append(piece);
+      size += piece.size();
+    }
+    return {WriteStatus::written, size, 0};
+  }
+  void wait_writable() override {}
+  std::string taken;
+  std::size_t writes = 0;
+
+ private:
+  std::size_t most_;
+};
+
+// The replies of several chunks go out in order, those of whole chunks
+// gathered, and the lines that did not fit in the middle one after its first
+// replies, whether the sink gathers, takes a few bytes a write or one piece
+// at a time.
+TEST(ChunkTest, WritesTheRepliesOfSeveralChunksInOrder) {
+  ChunkStore store(8);  // reply space for a few replies only
+  const std::string lines[] = {"0,1\n", std::string(9, '\n'), "2,2\n4,7\n"};
+  const std::string expected = testing::line_replies(lines[0]) + testing::line_replies(lines[1]) +
+                               testing::line_replies(lines[2]);
+  const auto written = [&](ByteSink& sink) {
+    Chunk chunks[3];
+    Chunk* in_order[3];
+    for (unsigned i = 0; i < 3; ++i) {
+      chunks[i] = answered_chunk(store, lines[i], i);
+      in_order[i] = &chunks[i];
+    }
+    EXPECT_FALSE(all_answered(chunks[1]));
+    EXPECT_EQ(write_replies(in_order, 3, sink), 0);
+    EXPECT_TRUE(all_answered(chunks[1]));
+  };
+  for (const std::size_t most : {std::size_t{1000}, std::size_t{5}}) {
+    GatheringSink sink(most);
+    written(sink);
+    EXPECT_EQ(sink.taken, expected) << most << " bytes a write";
+  }
+  testing::ScriptedSink sink({3});
+  written(sink);
+  EXPECT_EQ(sink.taken(), expected) << "a piece a write";
+}
+
+// Records the order in which chunks are written, and which were written
+// together.
 class RecordingWriter final : public ChunkWriter {
  public:
-  bool write(Chunk& chunk) override {
-    written.push_back(chunk.sequence);
-    return chunk.sequence != fail_at;
+  bool write(Chunk* const* chunks, unsigned count) override {
+    calls.emplace_back();
+    for (unsigned i = 0; i < count; ++i) {
+      written.push_back(chunks[i]->sequence);
+      calls.back().push_back(chunks[i]->sequence);
+      if (chunks[i]->sequence == fail_at) {
+        return false;
+      }
+    }
+    return true;
   }
   std::vector<std::uint64_t> written;
+  std::vector<std::vector<std::uint64_t>> calls;
   std::uint64_t fail_at = UINT64_MAX;
 };
+
+constexpr std::size_t kGatheredBytes = 1000;
+
+// Answered chunks in turn whose replies come to less than a gathered write
+// wait while the next chunk is being answered, and go out with it in one
+// call; those that come to enough, or that no chunk being answered follows,
+// go out at once.
+TEST(ChunkSequenceTest, GathersAnsweredChunksIntoOneWrite) {
+  RecordingWriter writer;
+  ChunkSequence sequence(writer, kGatheredBytes);
+  Chunk chunks[2 * kChunksPerThread];
+  for (unsigned i = 0; i < 2 * kChunksPerThread; ++i) {
+    sequence.add(chunks[i], i / kChunksPerThread);
+  }
+  const auto answered = [&](Chunk* chunk, std::size_t reply_bytes) {
+    ASSERT_NE(chunk, nullptr);
+    chunk->replies_size = reply_bytes;
+    sequence.finish(*chunk);
+  };
+  using Calls = std::vector<std::vector<std::uint64_t>>;
+  Chunk* const first = sequence.take_next(0, 5);
+  Chunk* const second = sequence.take_next(1, 5);
+  answered(first, kGatheredBytes / 2);
+  EXPECT_EQ(writer.calls, Calls{}) << "the second is being answered";
+  answered(second, kGatheredBytes / 2);
+  EXPECT_EQ(writer.calls, (Calls{{0, 1}}));
+  Chunk* const third = sequence.take_next(0, 5);
+  Chunk* const fourth = sequence.take_next(1, 5);
+  answered(third, kGatheredBytes);
+  EXPECT_EQ(writer.calls, (Calls{{0, 1}, {2}})) << "enough to write";
+  answered(fourth, 0);
+  EXPECT_EQ(writer.calls, (Calls{{0, 1}, {2}, {3}})) << "none being answered after it";
+  answered(sequence.take_next(0, 5), 1);
+  EXPECT_EQ(writer.calls, (Calls{{0, 1}, {2}, {3}, {4}}));
+  EXPECT_EQ(sequence.take_next(1, 5), nullptr);
+  EXPECT_EQ(sequence.turn(), 5U);
+}
 
 // Threads that finish their chunks in any order: the chunks are written in
 // sequence order, each once, whichever thread writes them.
@@ -198,7 +297,7 @@ TEST(ChunkSequenceTest, WritesInSequenceOrderWhateverOrderChunksAreFinished) {
   constexpr unsigned kThreads = 6;
   constexpr std::uint64_t kChunks = 3000;
   RecordingWriter writer;
-  ChunkSequence sequence(writer);
+  ChunkSequence sequence(writer, kGatheredBytes);
   Chunk chunks[kThreads * kChunksPerThread];
   for (unsigned i = 0; i < kThreads * kChunksPerThread; ++i) {
     sequence.add(chunks[i], i / kChunksPerThread);
@@ -210,6 +309,7 @@ TEST(ChunkSequenceTest, WritesInSequenceOrderWhateverOrderChunksAreFinished) {
         if ((chunk->sequence * 7919 + owner) % 5 == 0) {
           std::this_thread::yield();  // finished late, after later ones
         }
+        chunk->replies_size = chunk->sequence % 3 * kGatheredBytes / 2;  // some write at once
         sequence.finish(*chunk);
       }
     });
@@ -229,7 +329,7 @@ TEST(ChunkSequenceTest, WritesInSequenceOrderWhateverOrderChunksAreFinished) {
 TEST(ChunkSequenceTest, FailedWriteStopsTheSequence) {
   RecordingWriter writer;
   writer.fail_at = 5;
-  ChunkSequence sequence(writer);
+  ChunkSequence sequence(writer, kGatheredBytes);
   Chunk chunks[4];
   for (unsigned i = 0; i < 4; ++i) {
     sequence.add(chunks[i], i / 2);

@@ -51,6 +51,13 @@ class ByteSink {
 
   // One write of some of the bytes (not empty): it may take fewer than given.
   virtual WriteResult write(std::string_view bytes) = 0;
+  // One write of some of the pieces' bytes, taken in order as if they were
+  // one piece (at least one piece, the first not empty): a sink that cannot
+  // gather writes from its first piece alone, as this one does.
+  virtual WriteResult write_gathered(const std::string_view* pieces, std::size_t count) {
+    static_cast<void>(count);
+    return write(pieces[0]);
+  }
   // After WriteStatus::would_block: waits until a write can make progress.
   virtual void wait_writable() = 0;
   // How the lines given to it end: replies written to it are ended so.
@@ -67,5 +74,10 @@ class ByteSink {
 // Writes all of bytes, going on after partial writes and waiting where the
 // sink would block: 0 once all are written, else the errno of the failure.
 [[nodiscard]] int write_all(ByteSink& sink, std::string_view bytes);
+
+// Writes all of the pieces' bytes, in order, in as few writes as the sink
+// takes them: 0 once all are written, else the errno of the failure. The
+// pieces are used up as they are written.
+[[nodiscard]] int write_all_gathered(ByteSink& sink, std::string_view* pieces, std::size_t count);
 
 }  // namespace price

@@ -56,6 +56,8 @@ class StandardOutput final : public ByteSink {
  public:
   explicit StandardOutput(LineEnd given = LineEnd::lf);
   WriteResult write(std::string_view bytes) override;
+  // POSIX: writev(2). Windows writes the first piece alone.
+  WriteResult write_gathered(const std::string_view* pieces, std::size_t count) override;
   void wait_writable() override;
   [[nodiscard]] LineEnd line_end() const override { return given_; }
 

@@ -1,12 +1,14 @@
-// Standard streams on POSIX systems: read(2), write(2) and poll(2) on the file
+// Standard streams on POSIX systems: read(2), write(2), writev(2) and poll(2) on the file
 // descriptors 0, 1 and 2.
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -99,6 +101,17 @@ StandardOutput::StandardOutput(LineEnd given) : given_(given) {}
 
 WriteResult StandardOutput::write(std::string_view bytes) {
   return write_retrying([&] { return ::write(STDOUT_FILENO, bytes.data(), bytes.size()); });
+}
+
+WriteResult StandardOutput::write_gathered(const std::string_view* pieces, std::size_t count) {
+  // A few pieces at a time are plenty: each is a chunk's replies.
+  constexpr std::size_t kMostPieces = 64;
+  iovec vectors[kMostPieces];
+  const std::size_t used = std::min(count, kMostPieces);
+  for (std::size_t i = 0; i < used; ++i) {
+    vectors[i] = {const_cast<char*>(pieces[i].data()), pieces[i].size()};
+  }
+  return write_retrying([&] { return ::writev(STDOUT_FILENO, vectors, static_cast<int>(used)); });
 }
 
 void StandardOutput::wait_writable() { wait_for(STDOUT_FILENO, POLLOUT); }

@@ -454,6 +454,12 @@ WriteResult StandardOutput::write(std::string_view bytes) {
   return {WriteStatus::written, taken, 0};
 }
 
+// WriteFile gathers no pieces (WriteFileGather takes only whole pages, to a
+// file opened unbuffered): one piece a write.
+WriteResult StandardOutput::write_gathered(const std::string_view* pieces, std::size_t /*count*/) {
+  return write(pieces[0]);
+}
+
 void StandardOutput::wait_writable() {}
 
 // Windows has neither SIGPIPE nor SIGXFSZ: a failed write is always seen.

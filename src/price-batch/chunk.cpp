@@ -66,4 +66,28 @@ int write_replies(Chunk& chunk, ByteSink& sink) {
   }
 }
 
+int write_replies(Chunk* const* chunks, unsigned count, ByteSink& sink) {
+  std::string_view pieces[kMaxChunks];
+  for (unsigned next = 0; next < count;) {
+    // The replies of every chunk up to the first that has lines left to
+    // answer: those are answered, and written, after its first replies.
+    unsigned gathered = 0;
+    Chunk* last = nullptr;
+    do {
+      last = chunks[next++];
+      pieces[gathered++] = std::string_view(last->replies, last->replies_size);
+    } while (next < count && all_answered(*last));
+    if (const int error = write_all_gathered(sink, pieces, gathered); error != 0) {
+      return error;
+    }
+    if (!all_answered(*last)) {
+      answer_more(*last);
+      if (const int error = write_replies(*last, sink); error != 0) {
+        return error;
+      }
+    }
+  }
+  return 0;
+}
+
 }  // namespace price::batch

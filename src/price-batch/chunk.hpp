@@ -88,4 +88,8 @@ inline bool all_answered(const Chunk& chunk) { return chunk.lines_begin == chunk
 // did not fit: 0 once all are out, else the errno of the failed write.
 [[nodiscard]] int write_replies(Chunk& chunk, ByteSink& sink);
 
+// Writes the replies of `count` chunks (at most kMaxChunks), in order, as
+// write_replies does, those of whole chunks gathered into one write.
+[[nodiscard]] int write_replies(Chunk* const* chunks, unsigned count, ByteSink& sink);
+
 }  // namespace price::batch

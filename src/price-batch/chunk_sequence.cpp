@@ -19,6 +19,17 @@ Chunk* ChunkSequence::find(std::uint64_t sequence, ChunkState state) {
   return nullptr;
 }
 
+bool ChunkSequence::being_answered(std::uint64_t sequence) {
+  for (unsigned i = 0; i < count_; ++i) {
+    const ChunkState state = chunks_[i]->state;
+    if (chunks_[i]->sequence == sequence &&
+        (state == ChunkState::ready || state == ChunkState::answering)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The oldest first: its turn to be written comes first.
 Chunk* ChunkSequence::oldest_ready() {
   Chunk* oldest = nullptr;
@@ -106,38 +117,62 @@ void ChunkSequence::finish(Chunk& chunk) {
 }
 
 void ChunkSequence::write_in_turn_and_unlock() {
-  // The chunk in turn is written by one thread alone: it leaves the answered
-  // state as it is taken, and the turn passes only once it is written.
+  // The chunks in turn are written by one thread alone: they leave the
+  // answered state as they are taken, and the turn passes only once they are
+  // written.
   Wakes wakes;
   for (;;) {
-    Chunk* const next = stopped_ ? nullptr : find(turn_, ChunkState::answered);
-    if (next == nullptr) {
+    Chunk* in_turn[kMaxChunks];
+    unsigned count = 0;
+    std::size_t reply_bytes = 0;
+    for (; !stopped_ && count < kMaxChunks; ++count) {
+      in_turn[count] = find(turn_ + count, ChunkState::answered);
+      if (in_turn[count] == nullptr) {
+        break;
+      }
+      reply_bytes += in_turn[count]->replies_size;
+    }
+    // Too few to write yet: whoever finishes the next chunk writes them.
+    if (count == 0 || (reply_bytes < gathered_bytes_ && being_answered(turn_ + count))) {
       break;
     }
-    next->state = ChunkState::writing;
+    for (unsigned i = 0; i < count; ++i) {
+      in_turn[i]->state = ChunkState::writing;
+    }
     mutex_.unlock();
-    wake(wakes);  // those the last chunk written frees, while this one is written
+    wake(wakes);  // those the last chunks written free, while these are written
     wakes = Wakes{};
-    const bool go_on = writer_.write(*next);
+    const bool go_on = writer_.write(in_turn, count);
     mutex_.lock();
     if (!go_on) {
       stopped_ = true;
       wakes.everyone = true;
     }
-    note_written(*next, wakes);
+    for (unsigned i = 0; i < count; ++i) {
+      note_written(*in_turn[i], wakes);
+    }
   }
   mutex_.unlock();
   wake(wakes);
 }
 
 void ChunkSequence::note_written(const Chunk& chunk, Wakes& wakes) {
+  unsigned owner = 0;
   for (unsigned i = 0; i < count_; ++i) {
     if (chunks_[i] == &chunk) {
       chunks_[i]->state = ChunkState::written;
-      if (owner_asleep_[owners_[i]]) {
-        wakes.owners |= 1U << owners_[i];
-      }
+      owner = owners_[i];
     }
+  }
+  // An owner asleep is woken once all its chunks are written: where writing
+  // is what holds the threads up, it then answers two chunks a wake-up, not
+  // one; elsewhere its chunks are written together anyway.
+  bool all_written = owner_asleep_[owner];
+  for (unsigned i = 0; i < count_ && all_written; ++i) {
+    all_written = owners_[i] != owner || chunks_[i]->state == ChunkState::written;
+  }
+  if (all_written) {
+    wakes.owners |= 1U << owner;
   }
   ++turn_;
   wakes.turn_waiters = wakes.turn_waiters || turn_waiters_ > 0;

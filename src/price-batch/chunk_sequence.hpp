@@ -4,8 +4,16 @@
 // whose turn it is writes it, and every answered chunk after it, in order. So
 // no answered chunk waits for a thread that sleeps, and no thread waits to
 // write. Threads are woken only after the lock is released.
+//
+// Answered chunks in turn are written together, in one gathered write of at
+// least gathered_reply_bytes, as the system writes large blocks faster than
+// small ones; while they come to less, and the chunk after them is being
+// answered (its thread will write them with its own), they wait for it. So
+// the chunks stay small, and the thread that writes has just made the last
+// chunk's replies, which are still in its cache.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "chunk.hpp"
@@ -13,14 +21,21 @@
 
 namespace price::batch {
 
-// Writes the replies of the chunk whose turn has come; false stops the
-// sequence (the pipeline keeps why). One chunk at a time, in order.
+// Answered chunks in turn are written together once their replies come to
+// this much: about two chunks' replies (each about twice the chunk's lines),
+// 256 KiB for chunks of 64 KiB.
+inline std::size_t gathered_reply_bytes(std::size_t chunk_bytes) { return 4 * chunk_bytes; }
+
+// Writes the replies of the chunks whose turn has come, `count` of them (at
+// most kMaxChunks) in sequence order; false stops the sequence (the pipeline
+// keeps why), and the chunks after the one that failed are not written. One
+// call at a time.
 class ChunkWriter {
  public:
   ChunkWriter() = default;
   ChunkWriter(const ChunkWriter&) = delete;
   ChunkWriter& operator=(const ChunkWriter&) = delete;
-  virtual bool write(Chunk& chunk) = 0;
+  virtual bool write(Chunk* const* chunks, unsigned count) = 0;
 
  protected:
   ~ChunkWriter() = default;
@@ -30,7 +45,9 @@ class ChunkWriter {
 
 class ChunkSequence {
  public:
-  explicit ChunkSequence(ChunkWriter& writer) : writer_(writer) {}
+  // Chunks are written together once their replies come to `gathered_bytes`.
+  ChunkSequence(ChunkWriter& writer, std::size_t gathered_bytes)
+      : writer_(writer), gathered_bytes_(gathered_bytes) {}
   ChunkSequence(const ChunkSequence&) = delete;
   ChunkSequence& operator=(const ChunkSequence&) = delete;
 
@@ -59,9 +76,10 @@ class ChunkSequence {
   // Reading thread: the filled chunk is ready to be answered.
   void make_ready(Chunk& chunk);
 
-  // A thread of its own chunks: waits until one of them is free and takes it
-  // to answer as the next sequence number, below `end`; none once every
-  // number below `end` is taken, or the sequence has stopped.
+  // A thread of its own chunks: takes a free one to answer as the next
+  // sequence number, below `end` (if none is free, it waits until all are
+  // written); none once every number below `end` is taken, or the sequence
+  // has stopped.
   Chunk* take_next(unsigned owner, std::uint64_t end);
 
   // Worker: waits for the oldest ready chunk and takes it to answer; none once
@@ -94,18 +112,23 @@ class ChunkSequence {
   };
 
   Chunk* find(std::uint64_t sequence, ChunkState state);
+  // Whether the chunk of this sequence number is ready or being answered:
+  // whoever answers it will be the one to write it.
+  bool being_answered(std::uint64_t sequence);
   Chunk* oldest_ready();
   // With the lock released: waits until done() holds under the lock,
   // answering ready chunks meanwhile; false if the sequence has stopped.
   template <typename Done>
   bool wait_helping(const Done& done);
   // With the lock held: writes every chunk in turn that is answered, until
-  // one is not; returns with the lock released.
+  // one is not, those answered together in one call (unless they are few and
+  // the next is being answered); returns with the lock released.
   void write_in_turn_and_unlock();
   void note_written(const Chunk& chunk, Wakes& wakes);
   void wake(const Wakes& wakes);
 
   ChunkWriter& writer_;
+  const std::size_t gathered_bytes_;
   Mutex mutex_;
   Condition chunk_ready_;           // a chunk became ready, or the sequence is stopping
   Condition turn_passed_;           // a chunk was written, or the sequence stopped

@@ -23,7 +23,8 @@ class FilePipeline final : ChunkWriter, ThreadWork {
         chunk_count_((range.end - range.begin + chunk_bytes_ - 1) / chunk_bytes_),
         threads_(std::clamp(options.threads, 1U, kMaxThreads)),
         store_(store),
-        resume_at_(range.begin) {}
+        resume_at_(range.begin),
+        shown_at_(range.begin) {}
   FilePipeline(const FilePipeline&) = delete;
   FilePipeline& operator=(const FilePipeline&) = delete;
 
@@ -32,7 +33,7 @@ class FilePipeline final : ChunkWriter, ThreadWork {
  private:
   bool prepare(unsigned thread) override;
   void work(unsigned thread) override;
-  bool write(Chunk& written) override;
+  bool write(Chunk* const* chunks, unsigned count) override;
 
   // Reads the chunk's bytes at its offset and answers its lines.
   void answer(FileChunk& chunk);
@@ -40,6 +41,9 @@ class FilePipeline final : ChunkWriter, ThreadWork {
   // Streams the chunk's long line from the file once the lines before it are
   // written, and writes its reply if it ends with its LF in the range.
   bool write_long_line(FileChunk& chunk);
+  // Moves the file's offset to just after the lines whose replies are out,
+  // where it is not already.
+  void show_progress();
   bool fail(Outcome outcome, int error);
 
   RequestInput& file_;
@@ -50,12 +54,13 @@ class FilePipeline final : ChunkWriter, ThreadWork {
   const unsigned threads_;
   ChunkStore& store_;
   FileChunk own_[kMaxChunks];  // each thread's, at its own indexes in the store
-  ChunkSequence chunks_{*this};
+  ChunkSequence chunks_{*this, gathered_reply_bytes(store_.chunk_bytes())};
   WorkerPool workers_{*this};  // declared after the chunks: joined first
   // Written by the thread that writes, one at a time; read once all are joined.
   Outcome outcome_ = Outcome::answered;
   int error_ = 0;
   std::uint64_t resume_at_;
+  std::uint64_t shown_at_;  // the file's offset, as this pipeline last set it
 };
 
 bool FilePipeline::prepare(unsigned thread) { return chunks_.add_own(store_, own_, thread); }
@@ -112,19 +117,45 @@ bool FilePipeline::fail(Outcome outcome, int error) {
   return false;
 }
 
-bool FilePipeline::write(Chunk& written) {
-  auto& chunk = static_cast<FileChunk&>(written);
-  if (const int error = write_replies(chunk, sink_); error != 0) {
-    return fail(Outcome::write_failed, error);
+bool FilePipeline::write(Chunk* const* chunks, unsigned count) {
+  // The replies of chunks up to one with a long line or a read error go out
+  // together; the file's offset moves once they are out, not chunk by chunk.
+  for (unsigned next = 0; next < count;) {
+    const unsigned first = next;
+    FileChunk* last = nullptr;
+    do {
+      last = static_cast<FileChunk*>(chunks[next++]);
+    } while (next < count && !last->long_line && last->read_error == 0);
+    if (const int error = write_replies(chunks + first, next - first, sink_); error != 0) {
+      show_progress();  // of the calls before, whose replies are out
+      return fail(Outcome::write_failed, error);
+    }
+    for (unsigned i = first; i < next; ++i) {
+      const auto& chunk = static_cast<const FileChunk&>(*chunks[i]);
+      if (chunk.has_lines) {
+        resume_at_ = chunk.offset + chunk.lines_end;
+      }
+    }
+    if (last->read_error != 0) {
+      show_progress();
+      return fail(Outcome::read_failed, last->read_error);
+    }
+    if (last->long_line) {
+      show_progress();  // before a line that may take long to read
+      if (!write_long_line(*last)) {
+        return false;
+      }
+    }
   }
-  if (chunk.has_lines) {
-    resume_at_ = chunk.offset + chunk.lines_end;
+  show_progress();
+  return true;
+}
+
+void FilePipeline::show_progress() {
+  if (resume_at_ != shown_at_) {
     file_.seek_to(resume_at_);
+    shown_at_ = resume_at_;
   }
-  if (chunk.read_error != 0) {
-    return fail(Outcome::read_failed, chunk.read_error);
-  }
-  return !chunk.long_line || write_long_line(chunk);
 }
 
 bool FilePipeline::write_long_line(FileChunk& chunk) {
@@ -158,7 +189,6 @@ bool FilePipeline::write_long_line(FileChunk& chunk) {
     return fail(Outcome::write_failed, error);
   }
   resume_at_ = buffer_offset + end.rest_begin;
-  file_.seek_to(resume_at_);
   return true;
 }
 

@@ -33,7 +33,7 @@ class StreamPipeline final : ChunkWriter, ThreadWork {
   PipelineResult run();
 
  private:
-  bool write(Chunk& chunk) override;
+  bool write(Chunk* const* chunks, unsigned count) override;
   bool prepare(unsigned thread) override;
   void work(unsigned thread) override;
 
@@ -59,7 +59,7 @@ class StreamPipeline final : ChunkWriter, ThreadWork {
   const unsigned threads_;
   ChunkStore& store_;
   Chunk own_[kMaxChunks];  // each thread's, at its own indexes in the store
-  ChunkSequence chunks_{*this};
+  ChunkSequence chunks_{*this, gathered_reply_bytes(store_.chunk_bytes())};
   WorkerPool workers_{*this};  // declared after the chunks: joined first
   bool workers_started_ = false;
   std::uint64_t submitted_ = 0;  // chunks filled: the next one's sequence number
@@ -76,8 +76,8 @@ class StreamPipeline final : ChunkWriter, ThreadWork {
   int write_error_ = 0;  // set by the writing thread before the sequence stops
 };
 
-bool StreamPipeline::write(Chunk& chunk) {
-  const int error = write_replies(chunk, sink_);
+bool StreamPipeline::write(Chunk* const* chunks, unsigned count) {
+  const int error = write_replies(chunks, count, sink_);
   if (error != 0) {
     write_error_ = error;
   }

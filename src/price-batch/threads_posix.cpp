@@ -6,7 +6,22 @@
 
 namespace price::batch {
 
-Mutex::Mutex() { pthread_mutex_init(new (native_.bytes) pthread_mutex_t, nullptr); }
+Mutex::Mutex() {
+  pthread_mutexattr_t attributes;
+  const bool made = pthread_mutexattr_init(&attributes) == 0;
+#ifdef PTHREAD_ADAPTIVE_MUTEX_INITIALIZER_NP
+  // glibc: a thread that finds the lock held spins a little before it sleeps.
+  // The lock is held only to move a chunk from one state to the next, so it
+  // is nearly always had without a system call either way.
+  if (made) {
+    static_cast<void>(pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP));
+  }
+#endif
+  pthread_mutex_init(new (native_.bytes) pthread_mutex_t, made ? &attributes : nullptr);
+  if (made) {
+    pthread_mutexattr_destroy(&attributes);
+  }
+}
 Mutex::~Mutex() { pthread_mutex_destroy(&native<pthread_mutex_t>(native_)); }
 void Mutex::lock() { pthread_mutex_lock(&native<pthread_mutex_t>(native_)); }
 void Mutex::unlock() { pthread_mutex_unlock(&native<pthread_mutex_t>(native_)); }
