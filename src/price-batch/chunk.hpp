@@ -22,7 +22,7 @@ inline constexpr unsigned kMaxChunks = kMaxThreads * kChunksPerThread;
 // which makes it free to be filled again. A thread that answers the lines as
 // it fills them takes the chunk from filling to answering itself.
 enum class ChunkState {
-  written,    // free: its replies, if any, are out
+  free,       // its replies, if any, are out: it may be filled again
   filling,    // its lines are being read into it
   ready,      // holds lines to answer
   answering,  // one thread is answering its lines
@@ -41,7 +41,7 @@ struct Chunk {
   char* replies = nullptr;
   std::size_t reply_room = 0;
   std::size_t replies_size = 0;
-  ChunkState state = ChunkState::written;
+  ChunkState state = ChunkState::free;
   LineEnd line_end = LineEnd::lf;  // of its replies: the sink's
 };
 

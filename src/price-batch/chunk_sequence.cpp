@@ -4,7 +4,7 @@ namespace price::batch {
 
 void ChunkSequence::add(Chunk& chunk, unsigned owner) {
   const Lock lock(mutex_);
-  chunk.state = ChunkState::written;
+  chunk.state = ChunkState::free;
   chunks_[count_] = &chunk;
   owners_[count_] = owner;
   ++count_;
@@ -47,7 +47,7 @@ Chunk* ChunkSequence::start_filling(std::uint64_t sequence) {
   Chunk* filling = nullptr;
   const bool found = wait_helping([&] {
     for (unsigned i = 0; i < count_ && filling == nullptr; ++i) {
-      if (chunks_[i]->state == ChunkState::written) {
+      if (chunks_[i]->state == ChunkState::free) {
         filling = chunks_[i];
       }
     }
@@ -81,7 +81,7 @@ Chunk* ChunkSequence::take_next(unsigned owner, std::uint64_t end) {
     }
     for (unsigned i = 0; i < count_; ++i) {
       Chunk& chunk = *chunks_[i];
-      if (owners_[i] == owner && chunk.state == ChunkState::written) {
+      if (owners_[i] == owner && chunk.state == ChunkState::free) {
         chunk.state = ChunkState::answering;
         start_chunk(chunk, next_taken_++);
         return &chunk;
@@ -160,7 +160,7 @@ void ChunkSequence::note_written(const Chunk& chunk, Wakes& wakes) {
   unsigned owner = 0;
   for (unsigned i = 0; i < count_; ++i) {
     if (chunks_[i] == &chunk) {
-      chunks_[i]->state = ChunkState::written;
+      chunks_[i]->state = ChunkState::free;
       owner = owners_[i];
     }
   }
@@ -169,7 +169,7 @@ void ChunkSequence::note_written(const Chunk& chunk, Wakes& wakes) {
   // one; elsewhere its chunks are written together anyway.
   bool all_written = owner_asleep_[owner];
   for (unsigned i = 0; i < count_ && all_written; ++i) {
-    all_written = owners_[i] != owner || chunks_[i]->state == ChunkState::written;
+    all_written = owners_[i] != owner || chunks_[i]->state == ChunkState::free;
   }
   if (all_written) {
     wakes.owners |= 1U << owner;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "line_ends.hpp"
+#include "lf_search.hpp"
 
 namespace price::batch {
 

@@ -6,7 +6,7 @@
 
 #include "chunk_sequence.hpp"
 #include "heap_object.hpp"
-#include "line_ends.hpp"
+#include "lf_search.hpp"
 #include "long_line.hpp"
 #include "worker_pool.hpp"
 

@@ -1,4 +1,4 @@
-// Where lines end in a buffer of input: both pipelines cut their chunks there.
+// Where the LFs of a buffer of input are: both pipelines cut their chunks at them.
 #pragma once
 
 #include <cstddef>
