@@ -24,8 +24,6 @@ namespace {
 constexpr int kPipeBytes = 1 << 20;  // what Linux lets any user ask for
 #endif
 
-bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
-
 // Waits until the descriptor is ready for `events`, or something else (an
 // error, a hang-up) means the next call will not wait.
 void wait_for(int fd, short events) {
@@ -146,21 +144,24 @@ void end_if_reader_gone(int error) {
   ::_exit(128 + SIGPIPE);  // as a shell reports it, should the signal not end it
 }
 
-void write_standard_error(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0 && would_block(errno)) {
-      wait_for(STDERR_FILENO, POLLOUT);
-      continue;
-    }
-    if (n <= 0) {
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+namespace {
+
+// Standard error as a sink, so that a message goes out whole through the one
+// write-all: after a short or interrupted write, and when it would block.
+class StandardError final : public ByteSink {
+ public:
+  WriteResult write(std::string_view bytes) override {
+    return write_retrying([&] { return ::write(STDERR_FILENO, bytes.data(), bytes.size()); });
   }
+  void wait_writable() override { wait_for(STDERR_FILENO, POLLOUT); }
+};
+
+}  // namespace
+
+void write_standard_error(std::string_view bytes) {
+  StandardError error;
+  // As well as it can: a message that cannot be written has no one to tell.
+  static_cast<void>(write_all(error, bytes));
 }
 
 }  // namespace price

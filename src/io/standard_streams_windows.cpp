@@ -473,14 +473,28 @@ void end_if_reader_gone(int error) {
   }
 }
 
-void write_standard_error(std::string_view bytes) {
-  while (!bytes.empty()) {
+namespace {
+
+// Standard error as a sink, in the C runtime's text mode (each LF goes out as
+// CR LF), so that a message goes out whole through the one write-all.
+class StandardError final : public ByteSink {
+ public:
+  WriteResult write(std::string_view bytes) override {
     const int n = _write(2, bytes.data(), clamp_size(bytes.size()));
     if (n <= 0) {
-      return;
+      return {WriteStatus::failed, 0, n == 0 ? EIO : errno};
     }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    return {WriteStatus::written, static_cast<std::size_t>(n), 0};
   }
+  void wait_writable() override {}
+};
+
+}  // namespace
+
+void write_standard_error(std::string_view bytes) {
+  StandardError error;
+  // As well as it can: a message that cannot be written has no one to tell.
+  static_cast<void>(write_all(error, bytes));
 }
 
 }  // namespace price
