@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "request_reader.hpp"
-#include "tariff.hpp"
 
 namespace price::batch {
 namespace {
@@ -21,6 +20,13 @@ std::size_t write_request(std::int32_t area_code, float quantity, char* out, std
                                          quantity < 0 ? "-1e39" : "1e39")
                          : std::snprintf(out, room, "%d,%.9g", static_cast<int>(area_code),
                                          static_cast<double>(quantity));
+  return length > 0 ? std::min(static_cast<std::size_t>(length), room - 1) : 0;
+}
+
+// The area code and its comma alone, which read back as that area code with no
+// quantity. The length written.
+std::size_t write_area_code(std::int32_t area_code, char* out, std::size_t room) {
+  const int length = std::snprintf(out, room, "%d,", static_cast<int>(area_code));
   return length > 0 ? std::min(static_cast<std::size_t>(length), room - 1) : 0;
 }
 
@@ -230,16 +236,19 @@ void Utf16Lines::shorten_long_line() {
   std::array<char, 64> request;
   std::size_t length = 0;
   {
+    // What the reader read, written back as a short request that reads the
+    // same: the reply is judged from it, as from any other line.
     RequestReader<LongLine> reader(line);
     const AreaCodeRead area_code = reader.read_area_code();
-    if (area_code.status == AreaCodeStatus::read && is_tariff_area(area_code.value)) {
+    if (area_code.status == AreaCodeStatus::too_large) {
+      constexpr std::string_view kTooLarge = "2147483648,";  // beyond 32 bits
+      length = kTooLarge.size();
+      std::memcpy(request.data(), kTooLarge.data(), length);
+    } else if (area_code.status == AreaCodeStatus::read) {
       const QuantityRead quantity = reader.read_quantity();
-      if (quantity.status == QuantityStatus::read) {
-        length = write_request(area_code.value, quantity.value, request.data(), request.size());
-      }
-    } else if (area_code.status != AreaCodeStatus::missing) {
-      length = 2;  // an area code outside the tariff, as every other one is
-      std::memcpy(request.data(), "9,", length);
+      length = quantity.status == QuantityStatus::read
+                   ? write_request(area_code.value, quantity.value, request.data(), request.size())
+                   : write_area_code(area_code.value, request.data(), request.size());
     }
     // Otherwise no request: an empty line.
   }
