@@ -123,6 +123,49 @@ TEST(BatchOperandsTest, MissingFileIsNamedAndTheOthersAnswered) {
 }
 
 #ifndef _WIN32
+// Replies that cannot be written end the run: the next operand is not read,
+// and the failure is told once.
+TEST(BatchOperandsTest, WriteFailureEndsTheRun) {
+  const TemporaryFile a("unwritten", "2,3.4\n");
+  RunOptions options;
+  options.arguments = {a.path(), a.path()};
+  options.output = testing::Output::full_device;
+  const ProgramRun run = run_program(kProgram, "", options);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_error, "price-batch: cannot write the replies: No space left on device\n");
+  EXPECT_EQ(run.exit_status, 1);
+}
+
+// A message for a long name is one line, cut to the length a message may
+// have, with its newline.
+TEST(BatchOperandsTest, MessageForALongNameIsOneLine) {
+  std::string missing = ::testing::TempDir() + "price_batch_no_such_folder";
+  for (int i = 0; i < 4; ++i) {
+    missing += "/" + std::string(200, 'n');
+  }
+  const ProgramRun run = run_with({missing}, "");
+  ASSERT_TRUE(run.finished);
+  const std::string start = "price-batch: " + missing.substr(0, 400);
+  EXPECT_EQ(run.standard_error.rfind(start, 0), 0U);
+  EXPECT_LE(run.standard_error.size(), 512U);
+  EXPECT_EQ(run.standard_error.find('\n'), run.standard_error.size() - 1);
+  EXPECT_EQ(run.exit_status, 1);
+}
+
+// The copy of standard input kept for `-` never takes the place of a closed
+// standard error: a message then goes nowhere, and never into the input
+// file, opened for reading and writing.
+TEST(BatchOperandsTest, ClosedStandardErrorLeavesTheInputFileAlone) {
+  const TemporaryFile input("read_write", "2,3.4\n");
+  const ProgramRun run = testing::run_shell_command(
+      R"sh("$1" "$3" - 2>&- <> "$2")sh", {kProgram, input.path(), input.path() + "_missing"}, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_output, "Price: 30.00\n");
+  EXPECT_EQ(run.exit_status, 1);
+  std::ifstream file(input.path(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "2,3.4\n");
+}
+
 // A file that opens but cannot be read is named too, and reading goes on.
 TEST(BatchOperandsTest, UnreadableFileIsNamedAndTheNextOneRead) {
   const TemporaryFile a("after", "0,1\n");

@@ -109,7 +109,7 @@ std::vector<CommandLineCase> cases() {
       refuses({"-T1.5"}, R::invalid_thread_count, "1.5"),
       // Characters just past the digits: ':' follows '9', '/' comes before '0'.
       refuses({"-T", "1:"}, R::invalid_thread_count, "1:"),
-      refuses({"-T", "/"}, R::invalid_thread_count, "/"),
+      refuses({"-T", "1/"}, R::invalid_thread_count, "1/"),
       refuses({"-T", "4294967296"}, R::invalid_thread_count, "4294967296"),
       refuses({"--threads=99999999999999999999999"}, R::invalid_thread_count,
               "99999999999999999999999"),
