@@ -6,8 +6,8 @@
 #   - system calls a MiB of input from a file and through a pipe, on four
 #     threads (strace -c -f); futex calls are left out, as how often the
 #     threads wait on each other depends on timing;
-#   - the share of the instructions that the reading thread makes through a
-#     pipe on four threads, where the others should answer nearly every chunk.
+#   - the share of the instructions that the reading thread makes on four
+#     threads, through a pipe fed in bursts, where the others answer the chunks.
 # Speed itself is measured by the benchmarks in bench/; this guard fails when
 # a change makes the program do more work for the same input.
 #   tests/cost_guard.sh PRICE_BATCH
@@ -45,8 +45,16 @@ per_mib() { awk -v c="$1" -v b="$bytes" 'BEGIN { printf "%.1f", c * 1048576 / b 
 file_per_mib=$(per_mib "$(system_calls "$work/file.strace")")
 pipe_per_mib=$(per_mib "$(system_calls "$work/pipe.strace")")
 
-cat "$work/mix" | valgrind --tool=callgrind --separate-threads=yes \
-  --callgrind-out-file="$work/pipe" "$program" -T 4 >/dev/null 2>"$work/pipe.log"
+# Bursts of 256 KiB a tenth of a second apart: between them every thread has
+# run out of work and waits, so a chunk made ready must wake one, or the
+# reading thread answers it itself once it needs the chunk again.
+mkdir "$work/bursts"
+head -c $((8 * 262144)) "$work/mix" | split -b 262144 - "$work/bursts/"
+for burst in "$work"/bursts/*; do
+  cat "$burst"
+  sleep 0.1
+done | valgrind --tool=callgrind --separate-threads=yes --callgrind-out-file="$work/pipe" \
+  "$program" -T 4 >/dev/null 2>"$work/pipe.log"
 reader=0
 total=0
 for part in "$work"/pipe-*; do
@@ -72,7 +80,7 @@ check calls_per_mib_file "$file_per_mib" "$(budget calls_per_mib_file)" "-T 4, f
 check calls_per_mib_pipe "$pipe_per_mib" "$(budget calls_per_mib_pipe)" "-T 4, through a pipe"
 if ((threads > 1)); then
   check reader_share_percent "$reader_share" "$(budget reader_share_percent)" \
-    "of the instructions, $threads threads, through a pipe"
+    "of the instructions, $threads threads, bursts through a pipe"
 else
   echo "reader_share_percent: one core, one thread: not checked"
 fi
