@@ -486,8 +486,10 @@ TEST_P(BatchArrivalTest, AnswersGeneratedLines) {
 // a file (read at offsets, past the mark) and through pipes; in UTF-16 a
 // character beyond 127 refuses its line, even after a whole request.
 TEST_P(BatchArrivalTest, MarkedTextGetsTheRepliesOfThePlainBytes) {
-  const std::string plain =
-      short_lines(2025, 15'000) + std::string(70'000, ' ') + "4,17.25\n" + short_lines(7, 100);
+  // Lines of more characters than the UTF-16 decoder holds are handed on in
+  // short form: the second one's quantity needs nine digits to read back.
+  const std::string plain = short_lines(2025, 15'000) + std::string(70'000, ' ') + "4,17.25\n" +
+                            "2," + std::string(70'000, ' ') + "1023.99994\n" + short_lines(7, 100);
   const std::string expected = testing::line_replies(plain);
   const std::string refused_utf16_le = std::string(
       "2\0,\0"

@@ -115,7 +115,9 @@ std::vector<CommandLineCase> cases() {
       refuses({"-T", "2x"}, R::invalid_thread_count, "2x"),
       refuses({"-T1.5"}, R::invalid_thread_count, "1.5"),
       refuses({"-T", "99999999999999999999x"}, R::invalid_thread_count, "99999999999999999999x"),
+      // Characters just past the digits: ':' follows '9', '/' comes before '0'.
       refuses({"-T", "1:"}, R::invalid_thread_count, "1:"),
+      refuses({"-T", "1/"}, R::invalid_thread_count, "1/"),
       refuses({"-T", "x", "-y"}, R::invalid_thread_count, "x"),
       refuses({"-T"}, R::missing_thread_count, "-T"),
       refuses({"a", "--threads"}, R::missing_thread_count, "--threads"),

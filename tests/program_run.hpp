@@ -102,6 +102,10 @@ struct RunOptions {
   Output output = Output::captured;
   bool output_nonblocking = false;           // the program's end of Output::pipe is O_NONBLOCK
   std::chrono::milliseconds drain_delay{0};  // with Output::pipe and Output::timed_socket
+  // Standard error a non-blocking pipe already full of '.' when the program
+  // starts, which this process reads from RunOptions::drain_delay on: the
+  // dots come first in ProgramRun::standard_error (POSIX only).
+  bool error_full_nonblocking = false;
   std::chrono::milliseconds input_delay{0};  // with Input::timed_socket
   // The program is stopped (SIGSTOP) this long after the start and continued
   // (SIGCONT) a moment later, twice (POSIX only).

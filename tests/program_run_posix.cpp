@@ -308,7 +308,8 @@ pid_t start_program(const std::string& program, const std::vector<std::string>& 
 class Capture {
  public:
   enum class Kind { file, pipe };
-  explicit Capture(Kind kind, bool nonblocking = false, std::chrono::milliseconds delay = {})
+  explicit Capture(Kind kind, bool nonblocking = false, std::chrono::milliseconds delay = {},
+                   bool full = false)
       : kind_(kind), delay_(delay) {
     if (kind_ == Kind::file) {
       file_ = temporary_file();
@@ -316,6 +317,9 @@ class Capture {
       pipe_ = make_pipe();
       if (nonblocking) {
         set_nonblocking(pipe_.write.get());
+      }
+      const std::string dots(4096, '.');
+      while (full && ::write(pipe_.write.get(), dots.data(), dots.size()) > 0) {
       }
     }
   }
@@ -681,7 +685,10 @@ ProgramRun run_program(const std::string& program, const std::vector<InputPiece>
       break;
   }
   // Under a file size limit a message to a file could be cut short, or lost.
-  Capture error(options.limits.file_size_bytes ? Capture::Kind::pipe : Capture::Kind::file);
+  Capture error(
+      options.limits.file_size_bytes || options.error_full_nonblocking ? Capture::Kind::pipe
+                                                                       : Capture::Kind::file,
+      options.error_full_nonblocking, options.drain_delay, options.error_full_nonblocking);
   actions.push_back({Kind::dup, error.program_end(), STDERR_FILENO, {}, 0});
 
   const pid_t pid = start_program(program, options.arguments, actions, options.limits);

@@ -154,11 +154,19 @@ TEST(Utf16LinesTest, CharactersBelow128AreBytesAndALineWithAnyOtherIsEmpty) {
   }
 }
 
+// Half a character at the end refuses the last line, a short one or one
+// longer than the bytes the decoder holds.
 TEST(Utf16LinesTest, HalfACharacterAtTheEndIsRefused) {
-  EXPECT_EQ(decoded(std::string(kLittleEndianMark) + utf16(u"0,1\n2,3", ByteOrder::little_endian) +
-                        "\x34",
-                    ReadPlan{1, true}),
-            "0,1\n\n");
+  const std::u16string long_blanks(Utf16Lines::kHeldBytes + 10, u' ');
+  for (const std::u16string& last : {std::u16string(u"2,3"), u"2," + long_blanks + u"3"}) {
+    for (const std::size_t most : {std::size_t{1}, std::size_t{4096}}) {
+      EXPECT_EQ(decoded(std::string(kLittleEndianMark) +
+                            utf16(u"0,1\n" + last, ByteOrder::little_endian) + "\x34",
+                        ReadPlan{most, true}),
+                "0,1\n\n")
+          << last.size() << " characters, reads of " << most;
+    }
+  }
 }
 
 TEST(Utf16LinesTest, WithoutAMarkTheBytesStayAsTheyAre) {
@@ -197,6 +205,15 @@ std::u16string generated_text(std::uint64_t start, int count) {
     }
     if (i % 59 == 13) {
       text += u"2,3.4 \u00e9\n";
+    }
+    // Long lines handed on in short form: quantities whose shortest exact
+    // form has nine digits, and a character beyond 127 right after one.
+    if (i % 61 == 17) {
+      const std::u16string_view nine_digits[] = {u"1023.99994", u"2047.99988", u"16.9999981",
+                                                 u"0.999999940"};
+      text += u"2," + std::u16string(300, u' ') +
+              std::u16string(nine_digits[static_cast<std::size_t>(i / 61) % 4]) + u"\n";
+      text += u"1," + std::u16string(300, u' ') + u"3.4\u00e9\n";
     }
   }
   return text + u"4,17.25";  // the last line without its LF

@@ -1,7 +1,10 @@
 // price-batch: answers files of requests, one per line, with one reply line
 // each, in order: the reply to a line is what price replies to that line alone.
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "command_line.hpp"
@@ -102,7 +105,17 @@ PipelineResult answer_standard_input(const PipelineOptions& options) {
   input.expect_bulk();
   // The threads that answer end the replies as the system ends text lines.
   price::StandardOutput output(price::text_line_end());
-  return price::batch::answer_requests(input, output, options);
+  const PipelineResult result = price::batch::answer_requests(input, output, options);
+  // For the tests alone: how many threads answered, told once they are all
+  // joined, so that no test has to catch them running.
+  if (std::getenv("PRICE_BATCH_TEST_REPORT_THREADS") != nullptr) {
+    std::array<char, 64> report{};
+    const int length = std::snprintf(report.data(), report.size(),
+                                     "price-batch: threads that answered: %u\n", result.threads);
+    price::write_standard_error(
+        std::string_view(report.data(), static_cast<std::size_t>(std::max(length, 0))));
+  }
+  return result;
 }
 
 // Replies written into the file being read would come back as requests: when

@@ -1,5 +1,6 @@
 #include "requests.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "chunk.hpp"
@@ -39,6 +40,9 @@ PipelineResult answer_requests(RequestInput& input, ByteSink& sink,
       return answered.result;  // nothing after a failure is answered
     }
     input.seek_to(answered.resume_at);
+    PipelineResult rest = answer_stream(text, sink, options, store);
+    rest.threads = std::max(rest.threads, answered.result.threads);
+    return rest;
   }
   return answer_stream(text, sink, options, store);
 }
