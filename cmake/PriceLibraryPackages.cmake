@@ -41,13 +41,16 @@ set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
     "${price_library_summary}\n${price_library_body}This package holds the shared library.")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-# The symbols it exports (the names of price.h; the CI checks that the library
-# exports no others), each since this version.
+# The symbols it exports, the names of price.h that libprice.def lists for the
+# DLL (the CI checks that the library exports no others), each since this
+# version.
 set(price_symbols ${PROJECT_BINARY_DIR}/packaging/symbols)
 file(WRITE ${price_symbols}
      "libprice.so.${PROJECT_VERSION_MAJOR} libprice${PROJECT_VERSION_MAJOR} #MINVER#\n"
      "* Build-Depends-Package: libprice-dev\n")
-foreach(symbol price_of price_reply price_version)
+file(STRINGS src/library/libprice.def price_exports REGEX "^  price_[a-z_]+$")
+foreach(symbol ${price_exports})
+  string(STRIP "${symbol}" symbol)
   file(APPEND ${price_symbols} " ${symbol}@Base ${PROJECT_VERSION}\n")
 endforeach()
 # ldconfig runs on dpkg's trigger, once for all packages installed together.

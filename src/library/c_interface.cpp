@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "answer.hpp"
+#include "line_answers.hpp"
 #include "pricing.hpp"
 #include "reply.hpp"
 
@@ -37,6 +39,41 @@ std::size_t price_reply(const char* request, std::size_t length, char* reply) {
   WholeRequest stream(length == 0 ? std::string_view() : std::string_view(request, length));
   const char* const end = price::write_reply_line(price::answer_request(stream), reply);
   return static_cast<std::size_t>(end - reply);
+}
+
+std::size_t price_replies(const char* lines, std::size_t length, char* replies, std::size_t room,
+                          std::size_t* consumed) {
+  // Only the lines ended by LF: the text up to the last LF.
+  std::size_t whole = length;
+  while (whole != 0 && lines[whole - 1] != '\n') {
+    --whole;
+  }
+  const std::string_view text = whole == 0 ? std::string_view() : std::string_view(lines, whole);
+  // price-batch's loop while the room left holds any reply, then line by line
+  // through a reply of its own, kept only where it fits.
+  price::LinesAnswered answered = {0, replies};
+  if (room >= price::kMaxReplyLength) {
+    answered = price::answer_lines(text, replies, room);
+  }
+  std::size_t left = room - static_cast<std::size_t>(answered.out_end - replies);
+  while (answered.text_used != text.size()) {
+    const std::size_t line_length = text.find('\n', answered.text_used) + 1 - answered.text_used;
+    char reply[price::kMaxReplyLength];
+    const auto reply_length = static_cast<std::size_t>(
+        price::answer_line(std::string_view(text.data() + answered.text_used, line_length), reply) -
+        reply);
+    if (reply_length > left) {
+      break;
+    }
+    std::memcpy(answered.out_end, reply, reply_length);
+    answered.out_end += reply_length;
+    answered.text_used += line_length;
+    left -= reply_length;
+  }
+  if (consumed != nullptr) {
+    *consumed = answered.text_used;
+  }
+  return static_cast<std::size_t>(answered.out_end - replies);
 }
 
 price_status price_of(std::int32_t area, float quantity, float* price) {
