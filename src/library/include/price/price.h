@@ -57,6 +57,13 @@ PRICE_API size_t price_replies(const char *lines, size_t length, char *replies, 
  * left as it was with either error. Defined for every area code and every float. */
 PRICE_API enum price_status price_of(int32_t area, float quantity, float *price);
 
+/* For each i below count, prices[i] and statuses[i] are what price_of(areas[i],
+ * quantities[i], ...) gives, except that with an error prices[i] is a quiet NaN,
+ * so that the prices stand on their own. statuses may be NULL. Returns how many
+ * are PRICE_OK. The arrays may be NULL when count is 0. */
+PRICE_API size_t price_of_each(const int32_t *areas, const float *quantities, size_t count,
+                               float *prices, uint8_t *statuses);
+
 /* The library's version, "MAJOR.MINOR.PATCH" ("1.0.0"): a string that lives as
  * long as the library. */
 PRICE_API const char *price_version(void);
