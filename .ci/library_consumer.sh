@@ -101,6 +101,22 @@ if (($# == 3)); then
   "$work/readme_lines" <"$2" | cmp - "$3"
   echo "README's price_replies example: $(wc -l <"$3") replies as price-batch's"
 fi
-readme_block python >"$work/readme.py"
-python3 "$work/readme.py" | cmp - <(readme_block python-output)
-echo "README's Python example: its output as shown"
+
+# The Python module, installed offline as the README says, in a virtual
+# environment that sees Debian's numpy, pandas and pytest; its tests, then the
+# README's Python, pandas and CSV examples with it.
+/usr/bin/python3 -m venv --system-site-packages "$work/venv"
+"$work/venv/bin/pip" install --quiet --no-index --no-build-isolation ./python
+rm -rf python/build python/price.egg-info
+checkout=$PWD
+(cd "$work" && PRICE_BATCH=$checkout/$build/price-batch "$work/venv/bin/python" -m pytest -q \
+  -p no:cacheprovider "$checkout/python/tests")
+for example in python pandas; do
+  readme_block $example >"$work/readme_$example.py"
+  (cd "$work" && "$work/venv/bin/python" "readme_$example.py") | cmp - <(readme_block $example-output)
+  echo "README's $example example: its output as shown"
+done
+readme_block csv >"$work/price_csv.py"
+readme_block csv-input | sed 's/$/\r/' >"$work/requests.csv"
+(cd "$work" && "$work/venv/bin/python" price_csv.py requests.csv) | cmp - <(readme_block csv-output)
+echo "README's CSV recipe: its output as shown, from a file with quoted fields and CR LF"
