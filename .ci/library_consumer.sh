@@ -97,6 +97,10 @@ readme_block c-lines >"$work/readme_lines.c"
 cc -std=c11 -Wall -Wextra -Werror -o "$work/readme_lines" "$work/readme_lines.c" \
   $(pkg-config --cflags --libs price)
 printf '2,3.4\n7,1\nx' | "$work/readme_lines" | cmp - <(readme_block c-output | head -n 3)
+# Empty lines, whose replies take 15 times their room: the last of them are
+# answered after the end of the input, in many calls.
+head -c 100000 /dev/zero | tr '\0' '\n' >"$work/empty_lines"
+"$work/readme_lines" <"$work/empty_lines" | cmp - <("$build/price-batch" "$work/empty_lines")
 if (($# == 3)); then
   "$work/readme_lines" <"$2" | cmp - "$3"
   echo "README's price_replies example: $(wc -l <"$3") replies as price-batch's"
