@@ -23,6 +23,12 @@ library=$prefix/lib/libprice.so.1
 soname=$(readelf -d "$library" | sed -n 's/.*Library soname: \[\(.*\)\]$/\1/p')
 echo "$library: soname $soname"
 [[ $soname == libprice.so.1 ]]
+needed=$(readelf -d "$library" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
+echo "needed:" $needed
+if [[ $needed != libc.so.6 ]]; then
+  echo "libprice.so.1 needs more than the C library" >&2
+  exit 1
+fi
 exported=$(nm -D --defined-only "$library" | awk '{ print $3 }')
 echo "exported:" $exported
 if grep -v '^price_' <<<"$exported"; then
@@ -58,6 +64,19 @@ cc -std=c11 -Wall -Wextra -Werror -o "$work/pkg_config_table" tests/consumer/pri
   $(pkg-config --cflags --libs price)
 check "pkg-config --cflags --libs price" "$work/pkg_config_table"
 
+# price.hpp in every C++ standard from C++11, strictly, with both compilers.
+printf '%s\n' '#include <price/price.hpp>' \
+  'int main() { const price::ReplyLine reply("2,3.4"); return reply.size() == 13 ? 0 : 1; }' \
+  >"$work/hpp.cpp"
+for compiler in g++ clang++; do
+  for standard in c++11 c++14 c++17 c++20; do
+    "$compiler" -std=$standard -pedantic-errors -Wall -Wextra -Werror -I"$prefix/include" \
+      -o "$work/hpp" "$work/hpp.cpp" -L"$prefix/lib" -lprice
+    "$work/hpp"
+  done
+done
+echo "price.hpp: C++11 to C++20 under -pedantic-errors, g++ and clang++"
+
 # The README's examples, as written.
 readme_block() {
   awk -v marker="<!-- library-example: $1 -->" '
@@ -73,6 +92,35 @@ readme_block c >"$work/readme.c"
 cc -std=c11 -Wall -Wextra -Werror -o "$work/readme_c" "$work/readme.c" $(pkg-config --cflags --libs price)
 "$work/readme_c" | cmp - <(readme_block c-output)
 echo "README's C example: its output as shown"
-readme_block python >"$work/readme.py"
-python3 "$work/readme.py" | cmp - <(readme_block python-output)
-echo "README's Python example: its output as shown"
+readme_block c-lines >"$work/readme_lines.c"
+# shellcheck disable=SC2046
+cc -std=c11 -Wall -Wextra -Werror -o "$work/readme_lines" "$work/readme_lines.c" \
+  $(pkg-config --cflags --libs price)
+printf '2,3.4\n7,1\nx' | "$work/readme_lines" | cmp - <(readme_block c-output | head -n 3)
+# Empty lines, whose replies take 15 times their room: the last of them are
+# answered after the end of the input, in many calls.
+head -c 100000 /dev/zero | tr '\0' '\n' >"$work/empty_lines"
+"$work/readme_lines" <"$work/empty_lines" | cmp - <("$build/price-batch" "$work/empty_lines")
+if (($# == 3)); then
+  "$work/readme_lines" <"$2" | cmp - "$3"
+  echo "README's price_replies example: $(wc -l <"$3") replies as price-batch's"
+fi
+
+# The Python module, installed offline as the README says, in a virtual
+# environment that sees Debian's numpy, pandas and pytest; its tests, then the
+# README's Python, pandas and CSV examples with it.
+/usr/bin/python3 -m venv --system-site-packages "$work/venv"
+"$work/venv/bin/pip" install --quiet --no-index --no-build-isolation ./python
+rm -rf python/build python/price.egg-info
+checkout=$PWD
+(cd "$work" && PRICE_BATCH=$checkout/$build/price-batch "$work/venv/bin/python" -m pytest -q \
+  -p no:cacheprovider "$checkout/python/tests")
+for example in python pandas; do
+  readme_block $example >"$work/readme_$example.py"
+  (cd "$work" && "$work/venv/bin/python" "readme_$example.py") | cmp - <(readme_block $example-output)
+  echo "README's $example example: its output as shown"
+done
+readme_block csv >"$work/price_csv.py"
+readme_block csv-input | sed 's/$/\r/' >"$work/requests.csv"
+(cd "$work" && "$work/venv/bin/python" price_csv.py requests.csv) | cmp - <(readme_block csv-output)
+echo "README's CSV recipe: its output as shown, from a file with quoted fields and CR LF"

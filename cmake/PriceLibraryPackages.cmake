@@ -3,17 +3,24 @@
 # with (headers, the static library, the CMake package and the pkg-config
 # file). Each carries the copyright file and the changelog, installed by the
 # package alone (components of their own, left out of `cmake --install`).
-foreach(package libprice1 libprice-dev)
+foreach(package libprice1 libprice-dev python3-price)
   if(package STREQUAL libprice1)
     set(component library_deb)
-  else()
+  elseif(package STREQUAL libprice-dev)
     set(component development_deb)
+  else()
+    set(component python_deb)
   endif()
   install(FILES packaging/copyright ${price_packaged}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
           COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
-list(APPEND CPACK_COMPONENTS_ALL library library_deb development development_deb)
+# python3-price, the Python module, where Debian's Python looks for modules
+# of every version.
+install(FILES python/price/__init__.py python/price/py.typed
+        DESTINATION lib/python3/dist-packages/price COMPONENT python_deb EXCLUDE_FROM_ALL)
+list(APPEND CPACK_COMPONENTS_ALL library library_deb development development_deb python_deb)
+set(CPACK_COMPONENT_PYTHON_DEB_GROUP python)
 set(CPACK_COMPONENT_LIBRARY_GROUP runtime)
 set(CPACK_COMPONENT_LIBRARY_DEB_GROUP runtime)
 set(CPACK_COMPONENT_DEVELOPMENT_GROUP development)
@@ -41,13 +48,16 @@ set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
     "${price_library_summary}\n${price_library_body}This package holds the shared library.")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-# The symbols it exports (the names of price.h; the CI checks that the library
-# exports no others), each since this version.
+# The symbols it exports, the names of price.h that libprice.def lists for the
+# DLL (the CI checks that the library exports no others), each since this
+# version.
 set(price_symbols ${PROJECT_BINARY_DIR}/packaging/symbols)
 file(WRITE ${price_symbols}
      "libprice.so.${PROJECT_VERSION_MAJOR} libprice${PROJECT_VERSION_MAJOR} #MINVER#\n"
      "* Build-Depends-Package: libprice-dev\n")
-foreach(symbol price_of price_reply price_version)
+file(STRINGS src/library/libprice.def price_exports REGEX "^  price_[a-z_]+$")
+foreach(symbol ${price_exports})
+  string(STRIP "${symbol}" symbol)
   file(APPEND ${price_symbols} " ${symbol}@Base ${PROJECT_VERSION}\n")
 endforeach()
 # ldconfig runs on dpkg's trigger, once for all packages installed together.
@@ -65,3 +75,17 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
     "libprice${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
     "${price_library_summary} (development files)\n${price_library_body}This package holds the headers, the static library, the CMake package and\nthe pkg-config file.")
+
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-price)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+    "python3:any, libprice${PROJECT_VERSION_MAJOR} (>= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS python3-numpy)
+string(CONCAT CPACK_DEBIAN_PYTHON_DESCRIPTION
+  "price rule for Python: replies to requests, and prices of arrays\n"
+  "The module price calls libprice, which computes what the price program\n"
+  "replies to a request: price.reply() answers one request, price.replies()\n"
+  "a buffer of request lines as price-batch does, price.of() prices an area\n"
+  "code and a quantity, and price.of_each() prices numpy arrays of them in\n"
+  "one call to the library.")

@@ -98,10 +98,14 @@ void check_range(std::uint64_t begin, std::uint64_t end, Tally& tally) {
     }
     bool same = true;
     for (int area = 0; area < kAreas; ++area) {
-      const Reply reply = price_request(area, quantity);
-      same = same &&
-             (units ? reply.kind == ReplyKind::price && float_bits(reply.price) == price_bits[area]
-                    : reply.kind == ReplyKind::quantity_error);
+      // The rule for one request and the rule for a loop over many (the
+      // library's price_of_each).
+      for (const Reply reply :
+           {price_request(area, quantity), price_request_in_lanes(area, quantity)}) {
+        same = same && (units ? reply.kind == ReplyKind::price &&
+                                    float_bits(reply.price) == price_bits[area]
+                              : reply.kind == ReplyKind::quantity_error);
+      }
     }
     (units ? tally.priced : tally.refused) += kAreas;
     if (!same) {

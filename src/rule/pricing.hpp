@@ -3,13 +3,42 @@
 
 #include <cstdint>
 
+#include "chargeable_units.hpp"
 #include "outcome.hpp"
+#include "tariff.hpp"
 
 namespace price {
 
 // The price of a quantity in an area, or why there is none: an area code outside
 // the tariff, or a quantity whose hundredfold value does not fit 32 bits (which
 // includes infinities and NaN). Defined for every area code and every float.
-[[nodiscard]] Reply price_request(std::int32_t area_code, float quantity);
+// Inline, so that the callers that price values already read (the library's
+// price_of above all) cost no calls.
+[[nodiscard]] inline Reply price_request(std::int32_t area_code, float quantity) {
+  if (!is_tariff_area(area_code)) {
+    return {ReplyKind::area_error, 0.0F};
+  }
+  if (!has_hundredfold_quantity(quantity)) {
+    return {ReplyKind::quantity_error, 0.0F};
+  }
+  return {ReplyKind::price, tariff_price(area_code, units_of_fitting_quantity(quantity))};
+}
+
+// price_request for each of many requests in a loop, which it leaves free to
+// be vectorised: no branch, no table, every step taken for every request with
+// the values that have no price put to 0 first.
+[[nodiscard]] inline Reply price_request_in_lanes(std::int32_t area_code, float quantity) {
+  const bool in_tariff = is_tariff_area(area_code);
+  const bool fits = has_hundredfold_quantity(quantity);
+  const std::int32_t area = area_code & -static_cast<std::int32_t>(in_tariff);
+  const float charged = fits ? quantity : 0.0F;
+  const bool priced = in_tariff & fits;
+  const float price =
+      tariff_price(area_halves_in_lanes(area), units_of_fitting_quantity_in_lanes(charged));
+  const ReplyKind kind = priced      ? ReplyKind::price
+                         : in_tariff ? ReplyKind::quantity_error
+                                     : ReplyKind::area_error;
+  return {kind, priced ? price : 0.0F};
+}
 
 }  // namespace price

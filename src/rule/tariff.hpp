@@ -7,14 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "chargeable_units.hpp"
+
 namespace price {
 
 constexpr bool is_tariff_area(std::int32_t area_code) { return area_code >= 0 && area_code <= 4; }
-
-// The price of the chargeable units in the area. Requires is_tariff_area(area_code)
-// and |chargeable_units| <= kMaxChargeableUnits, which keeps the integer
-// arithmetic of every area inside 32 bits.
-[[nodiscard]] float tariff_price(std::int32_t area_code, std::int32_t chargeable_units);
 
 // Up to this many units, every area's price is below 2^23, where a float holds
 // each whole number and half exactly: twice the price is then an integer
@@ -80,6 +77,41 @@ inline std::uint32_t tariff_halves(std::int32_t area_code, std::int32_t chargeab
   // For no units, the base charge less one unit rate, still positive.
   return charges.base_charge +
          (static_cast<std::uint32_t>(chargeable_units) - 1) * charges.unit_rate;
+}
+
+// Twice the base charge and twice the unit rate of an area in the tariff, by
+// arithmetic rather than from kTariffHalves (which tariff.cpp checks it
+// against), for a loop over the requests of many areas, which a table would
+// keep from being vectorised (it needs a gather): the rates 6, 8, 10, 13 and
+// 20 are 6 + 2a but in areas 3 and 4, the base charges 20 for areas 0 and 1,
+// 30 from 2 on.
+constexpr detail::AreaHalves area_halves_in_lanes(std::int32_t area_code) {
+  // Comparisons, which a vectorised loop makes in every lane at once.
+  const auto higher_base = static_cast<std::uint32_t>(area_code >= 2);
+  const auto area = static_cast<std::uint32_t>(area_code);
+  return {20U + 10U * higher_base, 6U + 2U * area + static_cast<std::uint32_t>(area_code == 3) +
+                                       6U * static_cast<std::uint32_t>(area_code == 4)};
+}
+
+// The price of the chargeable units in an area whose charges are `charges`,
+// from kTariffHalves or area_halves_in_lanes. Requires |chargeable_units| <=
+// kMaxChargeableUnits, which keeps twice the price inside 32 bits.
+[[nodiscard]] inline float tariff_price(const detail::AreaHalves& charges,
+                                        std::int32_t chargeable_units) {
+  assert(chargeable_units >= -kMaxChargeableUnits && chargeable_units <= kMaxChargeableUnits);
+  // The base charge covers the first unit. Twice the price is an integer,
+  // exact in 32 bits; rounded once to float and halved, which is exact and
+  // commutes with the rounding, it is the price rounded once to float.
+  const std::int32_t halves = static_cast<std::int32_t>(charges.base_charge) +
+                              (chargeable_units - 1) * static_cast<std::int32_t>(charges.unit_rate);
+  return static_cast<float>(halves) * 0.5F;
+}
+
+// The price of the chargeable units in the area. Requires is_tariff_area(area_code)
+// and |chargeable_units| <= kMaxChargeableUnits.
+[[nodiscard]] inline float tariff_price(std::int32_t area_code, std::int32_t chargeable_units) {
+  assert(is_tariff_area(area_code));
+  return tariff_price(detail::kTariffHalves[static_cast<std::size_t>(area_code)], chargeable_units);
 }
 
 }  // namespace price

@@ -15,6 +15,11 @@
 #define PRICE_API
 #endif
 
+/* The version of these declarations; price_version() gives the library's. */
+#define PRICE_VERSION_MAJOR 1
+#define PRICE_VERSION_MINOR 0
+#define PRICE_VERSION_PATCH 0
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -36,9 +41,28 @@ enum price_status {
  * line price writes on Linux ("Price: 30.00\n" to "2,3.4"). */
 PRICE_API size_t price_reply(const char *request, size_t length, char *reply);
 
+/* Writes the reply lines to the lines of lines[0, length) that end with LF, in
+ * order, at replies (room bytes, no terminating NUL), and returns how many bytes
+ * it wrote. Each reply is what price_reply gives for its line's bytes. Sets
+ * *consumed (when consumed is not NULL) to the bytes of lines whose replies were
+ * written. It stops before a line whose reply would not fit and before a last
+ * line without LF: that line is the caller's to pass again with more bytes or
+ * more room, or to price_reply at the end of the input. With room for
+ * PRICE_REPLY_MAX bytes and one whole line, it answers at least that line.
+ * lines may be NULL when length is 0, and replies when room is 0. */
+PRICE_API size_t price_replies(const char *lines, size_t length, char *replies, size_t room,
+                               size_t *consumed);
+
 /* The price of the quantity in the area, set at *price with PRICE_OK; *price is
  * left as it was with either error. Defined for every area code and every float. */
 PRICE_API enum price_status price_of(int32_t area, float quantity, float *price);
+
+/* For each i below count, prices[i] and statuses[i] are what price_of(areas[i],
+ * quantities[i], ...) gives, except that with an error prices[i] is a quiet NaN,
+ * so that the prices stand on their own. statuses may be NULL. Returns how many
+ * are PRICE_OK. The arrays may be NULL when count is 0. */
+PRICE_API size_t price_of_each(const int32_t *areas, const float *quantities, size_t count,
+                               float *prices, uint8_t *statuses);
 
 /* The library's version, "MAJOR.MINOR.PATCH" ("1.0.0"): a string that lives as
  * long as the library. */
