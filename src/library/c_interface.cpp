@@ -12,23 +12,9 @@
 #include "line_answers.hpp"
 #include "pricing.hpp"
 #include "reply.hpp"
+#include "reply_chain.hpp"
 
 namespace {
-
-// The request as the reader's character stream: all of it in one block, as if
-// standard input held these bytes and nothing more.
-class WholeRequest {
- public:
-  explicit WholeRequest(std::string_view request) : rest_(request) {}
-  std::string_view refill() {
-    const std::string_view given = rest_;
-    rest_ = std::string_view();
-    return given;
-  }
-
- private:
-  std::string_view rest_;
-};
 
 // The status price_of gives for the reply to values already read, which are
 // never an input error; without a branch, as price_of_each takes it too.
@@ -69,9 +55,9 @@ static_assert(PRICE_REPLY_MAX >= price::kMaxReplyLength, "a reply line must fit 
 extern "C" {
 
 std::size_t price_reply(const char* request, std::size_t length, char* reply) {
-  WholeRequest stream(length == 0 ? std::string_view() : std::string_view(request, length));
-  const char* const end = price::write_reply_line(price::answer_request(stream), reply);
-  return static_cast<std::size_t>(end - reply);
+  const std::string_view bytes =
+      length == 0 ? std::string_view() : std::string_view(request, length);
+  return static_cast<std::size_t>(price::reply_to_request(bytes, reply) - reply);
 }
 
 std::size_t price_replies(const char* lines, std::size_t length, char* replies, std::size_t room,

@@ -1,29 +1,15 @@
 #include "line_answers.hpp"
 
-#include <cstring>
-#include <utility>
-
 #include "answer.hpp"
+#include "block_stream.hpp"
 #include "reply.hpp"
 #include "reply_chain.hpp"
 
 namespace price {
-namespace {
-
-// One line as the whole of a request's input: it ends where the line ends.
-class LineStream {
- public:
-  explicit LineStream(std::string_view line) : line_(line) {}
-  std::string_view refill() { return std::exchange(line_, std::string_view()); }
-
- private:
-  std::string_view line_;
-};
-
-}  // namespace
 
 char* answer_line(std::string_view line, char* out) {
-  LineStream stream(line);
+  // The line is the whole of a request's input: it ends where the line ends.
+  BlockStream stream(line);
   return write_reply_line(answer_request(stream), out);
 }
 

@@ -32,4 +32,28 @@ inline const char* reply_to_line(const char* line, const char* end, char*& out) 
   return next;
 }
 
+// Writes price's reply to a whole request, the bytes of its input and nothing
+// after them, at out (room for kMaxReplyLength bytes), and returns its end: as
+// reply_to_line, the common line first, then the general reader over it all.
+// What follows a request's number is never read, and the end of the input
+// ends it as a LF does: a short request is tried with a LF after it.
+inline char* reply_to_request(std::string_view request, char* out) {
+  constexpr std::size_t kShortRequest = 64;
+  CommonLine common{};
+  if (request.size() < kShortRequest) {
+    char line[kShortRequest];
+    if (!request.empty()) {
+      std::memcpy(line, request.data(), request.size());
+    }
+    line[request.size()] = '\n';
+    common = read_common_line(line, line + request.size() + 1);
+  } else {
+    common = read_common_line(request.data(), request.data() + request.size());
+  }
+  if (common.next != nullptr) {
+    return write_common_line_reply(common, out);
+  }
+  return answer_line(request, out);
+}
+
 }  // namespace price
