@@ -29,7 +29,7 @@ constexpr std::size_t kSettingBytes = 6;
 // ends and going on from there loses and repeats nothing.
 void check_answer_lines(std::string_view input, std::string_view expected) {
   std::string replies;
-  char out[3 * price::kMaxReplyLength + 7];
+  char out[3 * price::kReplyRoom + 7];
   for (std::string_view rest = input; !rest.empty();) {
     const price::LinesAnswered answered = price::answer_lines(rest, out, sizeof out);
     check(answered.text_used > 0 && answered.out_end <= out + sizeof out);

@@ -19,7 +19,7 @@ namespace price {
 namespace {
 
 std::string answer_text(std::string_view text, LineEnd line_end = LineEnd::lf) {
-  std::vector<char> out(kMaxReplyLength * (text.size() + 1));
+  std::vector<char> out(kReplyRoom * (text.size() + 1));
   const LinesAnswered answered = answer_lines(text, out.data(), out.size(), line_end);
   EXPECT_EQ(answered.text_used, text.size());
   return {out.data(), static_cast<std::size_t>(answered.out_end - out.data())};
@@ -73,7 +73,7 @@ TEST(LineAnswersTest, AnswersOnlyWhileTheLongestReplyFits) {
   EXPECT_EQ(std::string(out.data(), answered.out_end), "Error in Input\n");
   EXPECT_EQ(out.substr(kRoom), std::string(out.size() - kRoom, '#'));
   // Room for one reply and the longest after it: two.
-  const LinesAnswered room_for_two = answer_lines("\n\n\n", out.data(), kMaxReplyLength + 15);
+  const LinesAnswered room_for_two = answer_lines("\n\n\n", out.data(), kReplyRoom + 15);
   EXPECT_EQ(room_for_two.text_used, 2U);
 }
 
@@ -82,13 +82,13 @@ TEST(LineAnswersTest, AnswersOnlyWhileTheLongestReplyFits) {
 TEST(LineAnswersTest, CrLfRepliesStayWithinTheRoom) {
   std::string out(80, '#');
   const LinesAnswered answered =
-      answer_lines("4,-21474836\n4,-21474836\n", out.data(), kMaxReplyLength, LineEnd::crlf);
+      answer_lines("4,-21474836\n4,-21474836\n", out.data(), kReplyRoom, LineEnd::crlf);
   EXPECT_EQ(answered.text_used, 12U);
   EXPECT_EQ(std::string(out.data(), answered.out_end), "Price: -214748352.00\r\n");
-  EXPECT_EQ(out.substr(kMaxReplyLength), std::string(out.size() - kMaxReplyLength, '#'));
+  EXPECT_EQ(out.substr(kReplyRoom), std::string(out.size() - kReplyRoom, '#'));
   // Room for one "Error in Input" reply and the longest after it: two.
   const LinesAnswered room_for_two =
-      answer_lines("\n\n\n", out.data(), kMaxReplyLength + 16, LineEnd::crlf);
+      answer_lines("\n\n\n", out.data(), kReplyRoom + 16, LineEnd::crlf);
   EXPECT_EQ(room_for_two.text_used, 2U);
 }
 

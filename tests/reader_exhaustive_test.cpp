@@ -105,7 +105,7 @@ std::string pipeline_replies(const std::string& text, std::size_t chunk_bytes) {
 }
 
 void check_framing(const std::string& text, Tally& tally) {
-  char replies[kMaxReplyLength * 16];
+  char replies[kReplyRoom * 16];
   const LinesAnswered answered = answer_lines(text, replies, sizeof replies);
   const std::string_view written(replies, static_cast<std::size_t>(answered.out_end - replies));
   const std::string expected = testing::line_replies(text);

@@ -48,7 +48,7 @@ std::size_t price_each(const std::int32_t* areas, const float* quantities, std::
   return priced;
 }
 
-static_assert(PRICE_REPLY_MAX >= price::kMaxReplyLength, "a reply line must fit PRICE_REPLY_MAX");
+static_assert(PRICE_REPLY_MAX >= price::kReplyRoom, "a reply line must fit PRICE_REPLY_MAX");
 
 }  // namespace
 
@@ -71,13 +71,13 @@ std::size_t price_replies(const char* lines, std::size_t length, char* replies, 
   // price-batch's loop while the room left holds any reply, then line by line
   // through a reply of its own, kept only where it fits.
   price::LinesAnswered answered = {0, replies};
-  if (room >= price::kMaxReplyLength) {
+  if (room >= price::kReplyRoom) {
     answered = price::answer_lines(text, replies, room);
   }
   std::size_t left = room - static_cast<std::size_t>(answered.out_end - replies);
   while (answered.text_used != text.size()) {
     const std::size_t line_length = text.find('\n', answered.text_used) + 1 - answered.text_used;
-    char reply[price::kMaxReplyLength];
+    char reply[price::kReplyRoom];
     const auto reply_length = static_cast<std::size_t>(
         price::answer_line(std::string_view(text.data() + answered.text_used, line_length), reply) -
         reply);

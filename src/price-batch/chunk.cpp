@@ -12,7 +12,7 @@ namespace price::batch {
 ChunkStore::ChunkStore(std::size_t chunk_bytes, LineEnd line_end)
     : chunk_bytes_(chunk_bytes),
       input_room_(chunk_bytes + chunk_bytes / 16 + 1),
-      reply_room_(std::max(4 * chunk_bytes, 2 * kMaxReplyLength)),
+      reply_room_(std::max(4 * chunk_bytes, 2 * kReplyRoom)),
       line_end_(line_end) {}
 
 ChunkStore::~ChunkStore() {

@@ -60,7 +60,7 @@ inline Reply common_line_reply(const CommonLine& line) {
 // negative).
 inline constexpr auto kMaxHalvedQuantity = static_cast<float>(kMaxHalvedUnits - 1);
 
-// Writes the reply line to a common line at out (room for kMaxReplyLength
+// Writes the reply line to a common line at out (room for kReplyRoom
 // bytes) and returns its end: the bytes of write_reply_line(common_line_reply(line)).
 // Nearly every common line is in the tariff with a quantity below
 // kMaxHalvedQuantity: its price is reckoned in half units, in integers, and

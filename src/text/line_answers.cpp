@@ -20,7 +20,7 @@ LinesAnswered answer_lf_lines(std::string_view text, char* out, std::size_t room
   const char* line = text.data();
   const char* const text_end = line + text.size();
   char* const out_limit = out + room;
-  while (line != text_end && static_cast<std::size_t>(out_limit - out) >= kMaxReplyLength) {
+  while (line != text_end && static_cast<std::size_t>(out_limit - out) >= kReplyRoom) {
     line = reply_to_line(line, text_end, out);
   }
   return {static_cast<std::size_t>(line - text.data()), out};
@@ -36,9 +36,9 @@ LinesAnswered answer_lines(std::string_view text, char* out, std::size_t room, L
   // LF turned into CR LF: the loop for LF carries no test of the line end.
   std::size_t used = 0;
   char* const out_limit = out + room;
-  while (used != text.size() && static_cast<std::size_t>(out_limit - out) >= kMaxReplyLength) {
-    const LinesAnswered one = answer_lf_lines(
-        std::string_view(text.data() + used, text.size() - used), out, kMaxReplyLength);
+  while (used != text.size() && static_cast<std::size_t>(out_limit - out) >= kReplyRoom) {
+    const LinesAnswered one =
+        answer_lf_lines(std::string_view(text.data() + used, text.size() - used), out, kReplyRoom);
     used += one.text_used;
     out = end_line<LineEnd::crlf>(one.out_end);
   }

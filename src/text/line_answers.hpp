@@ -21,7 +21,7 @@ struct LinesAnswered {
 };
 
 // Writes the reply lines to the lines of text, in order, at out, as long as
-// `room` bytes leave space for one more (kMaxReplyLength), and says how far it
+// `room` bytes leave space for one more (kReplyRoom), and says how far it
 // got. A line is the bytes before each LF, and the bytes after the last LF, if
 // any, are a last line (the end of the input ends it). Each reply line ends
 // with `line_end`.

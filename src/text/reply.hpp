@@ -9,12 +9,14 @@
 
 namespace price {
 
-// Room for any reply line: the longest, "Price: -214748352.00\n", has 21
-// characters (22 ended by CR LF).
-inline constexpr std::size_t kMaxReplyLength = 32;
+// The room a writer of a reply line is given: more than the longest,
+// "Price: -214748352.00\n", of 21 characters (22 ended by CR LF), since the
+// writers store whole words and table texts that may reach past the reply's
+// end. kReplyBufferSize is the buffer that format_reply writes into.
+inline constexpr std::size_t kReplyRoom = 32;
 inline constexpr std::size_t kReplyBufferSize = 64;
 
-// Writes the reply line, newline included, at out (room for kMaxReplyLength
+// Writes the reply line, newline included, at out (room for kReplyRoom
 // bytes) and returns its end.
 char* write_reply_line(const Reply& reply, char* out);
 
@@ -23,7 +25,7 @@ char* write_reply_line(const Reply& reply, char* out);
 inline constexpr std::uint32_t kTabledHalves = 2 * 10'000;
 
 // Writes the reply line to the price of `halves` half units, nonnegative, as
-// write_reply_line writes it, at out (room for kMaxReplyLength bytes), and
+// write_reply_line writes it, at out (room for kReplyRoom bytes), and
 // returns its end. Only this writer reads the table, so a program that never
 // calls it (price) carries none.
 char* write_price_line(std::uint32_t halves, char* out);

@@ -17,7 +17,7 @@
 namespace price {
 
 // Writes the reply to the line that starts at `line` and ends at its LF, or at
-// `end` without one, at `out` (room for kMaxReplyLength bytes), moves `out`
+// `end` without one, at `out` (room for kReplyRoom bytes), moves `out`
 // past it, and returns where the next line starts: just after the LF, or `end`.
 inline const char* reply_to_line(const char* line, const char* end, char*& out) {
   const CommonLine common = read_common_line(line, end);
@@ -33,7 +33,7 @@ inline const char* reply_to_line(const char* line, const char* end, char*& out) 
 }
 
 // Writes price's reply to a whole request, the bytes of its input and nothing
-// after them, at out (room for kMaxReplyLength bytes), and returns its end: as
+// after them, at out (room for kReplyRoom bytes), and returns its end: as
 // reply_to_line, the common line first, then the general reader over it all.
 // What follows a request's number is never read, and the end of the input
 // ends it as a LF does: a short request is tried with a LF after it.
