@@ -32,6 +32,11 @@ void wait_for(int fd, short events) {
   }
 }
 
+// One write of the bytes to the descriptor.
+WriteResult write_descriptor(int fd, std::string_view bytes) {
+  return write_retrying([&] { return ::write(fd, bytes.data(), bytes.size()); });
+}
+
 }  // namespace
 
 LineEnd text_line_end() { return LineEnd::lf; }
@@ -98,7 +103,7 @@ ReadResult StandardInput::read_at(std::uint64_t offset, char* buffer, std::size_
 StandardOutput::StandardOutput(LineEnd given) : given_(given) {}
 
 WriteResult StandardOutput::write(std::string_view bytes) {
-  return write_retrying([&] { return ::write(STDOUT_FILENO, bytes.data(), bytes.size()); });
+  return write_descriptor(STDOUT_FILENO, bytes);
 }
 
 WriteResult StandardOutput::write_gathered(const std::string_view* pieces, std::size_t count) {
@@ -151,7 +156,7 @@ namespace {
 class StandardError final : public ByteSink {
  public:
   WriteResult write(std::string_view bytes) override {
-    return write_retrying([&] { return ::write(STDERR_FILENO, bytes.data(), bytes.size()); });
+    return write_descriptor(STDERR_FILENO, bytes);
   }
   void wait_writable() override { wait_for(STDERR_FILENO, POLLOUT); }
 };

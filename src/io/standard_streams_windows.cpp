@@ -95,19 +95,20 @@ std::optional<FileIdentity> file_identity(HANDLE handle) {
   return identity;
 }
 
-// Whether the two handles may be the same file: yes unless their indexes
-// differ, or their volumes are both known and differ. Under Wine a handle that
-// a Unix shell gave knows its index but not its volume.
+// Whether two identities may name one file: the same index, and the same
+// volume where both are known. Under Wine a handle that a Unix shell gave
+// knows its index but not its volume.
+bool may_be_one_file(const FileIdentity& a, const FileIdentity& b) {
+  return std::memcmp(a.index, b.index, sizeof a.index) == 0 &&
+         (a.volume == 0 || b.volume == 0 || a.volume == b.volume);
+}
+
+// Whether the two handles may be the same file; where no comparison can be
+// made, they are taken to be.
 bool may_be_same_file(HANDLE one, HANDLE other) {
   const std::optional<FileIdentity> a = file_identity(one);
   const std::optional<FileIdentity> b = file_identity(other);
-  if (!a || !b) {
-    return true;  // no comparison can be made: assume the worst
-  }
-  if (std::memcmp(a->index, b->index, sizeof a->index) != 0) {
-    return false;
-  }
-  return a->volume == 0 || b->volume == 0 || a->volume == b->volume;
+  return !a || !b || may_be_one_file(*a, *b);
 }
 
 bool is_directory(HANDLE handle) {
@@ -128,7 +129,7 @@ bool is_current_directory(HANDLE handle) {
   const std::optional<FileIdentity> a = file_identity(handle);
   const std::optional<FileIdentity> b = file_identity(current);
   CloseHandle(current);
-  return a && b && std::memcmp(a->index, b->index, sizeof a->index) == 0;
+  return a && b && may_be_one_file(*a, *b);
 }
 
 // The errno that names a failure as a POSIX system would. Every error Windows

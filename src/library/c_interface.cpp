@@ -8,7 +8,6 @@
 #include <limits>
 #include <string_view>
 
-#include "answer.hpp"
 #include "line_answers.hpp"
 #include "pricing.hpp"
 #include "reply.hpp"
@@ -76,17 +75,17 @@ std::size_t price_replies(const char* lines, std::size_t length, char* replies, 
   }
   std::size_t left = room - static_cast<std::size_t>(answered.out_end - replies);
   while (answered.text_used != text.size()) {
-    const std::size_t line_length = text.find('\n', answered.text_used) + 1 - answered.text_used;
+    const char* const line = text.data() + answered.text_used;
     char reply[price::kReplyRoom];
-    const auto reply_length = static_cast<std::size_t>(
-        price::answer_line(std::string_view(text.data() + answered.text_used, line_length), reply) -
-        reply);
+    char* reply_end = reply;
+    const char* const next = price::reply_to_line(line, text.data() + text.size(), reply_end);
+    const auto reply_length = static_cast<std::size_t>(reply_end - reply);
     if (reply_length > left) {
       break;
     }
     std::memcpy(answered.out_end, reply, reply_length);
     answered.out_end += reply_length;
-    answered.text_used += line_length;
+    answered.text_used += static_cast<std::size_t>(next - line);
     left -= reply_length;
   }
   if (consumed != nullptr) {

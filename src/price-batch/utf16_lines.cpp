@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "request_reader.hpp"
@@ -11,22 +12,18 @@
 namespace price::batch {
 namespace {
 
-// A request that reads back as the area code and quantity given: nine
+// A request that reads back as what the reader read: the area code, and the
+// quantity where one was read (the comma alone where none was). Nine
 // significant digits tell any two floats apart, and an infinite quantity (too
 // large for a float) is one that reads back infinite. The length written.
-std::size_t write_request(std::int32_t area_code, float quantity, char* out, std::size_t room) {
-  const int length = std::isinf(quantity)
-                         ? std::snprintf(out, room, "%d,%s", static_cast<int>(area_code),
-                                         quantity < 0 ? "-1e39" : "1e39")
-                         : std::snprintf(out, room, "%d,%.9g", static_cast<int>(area_code),
-                                         static_cast<double>(quantity));
-  return length > 0 ? std::min(static_cast<std::size_t>(length), room - 1) : 0;
-}
-
-// The area code and its comma alone, which read back as that area code with no
-// quantity. The length written.
-std::size_t write_area_code(std::int32_t area_code, char* out, std::size_t room) {
-  const int length = std::snprintf(out, room, "%d,", static_cast<int>(area_code));
+std::size_t write_request(std::int32_t area_code, std::optional<float> quantity, char* out,
+                          std::size_t room) {
+  const int area = static_cast<int>(area_code);
+  const int length =
+      !quantity ? std::snprintf(out, room, "%d,", area)
+      : std::isinf(*quantity)
+          ? std::snprintf(out, room, "%d,%s", area, *quantity < 0 ? "-1e39" : "1e39")
+          : std::snprintf(out, room, "%d,%.9g", area, static_cast<double>(*quantity));
   return length > 0 ? std::min(static_cast<std::size_t>(length), room - 1) : 0;
 }
 
@@ -246,9 +243,11 @@ void Utf16Lines::shorten_long_line() {
       std::memcpy(request.data(), kTooLarge.data(), length);
     } else if (area_code.status == AreaCodeStatus::read) {
       const QuantityRead quantity = reader.read_quantity();
-      length = quantity.status == QuantityStatus::read
-                   ? write_request(area_code.value, quantity.value, request.data(), request.size())
-                   : write_area_code(area_code.value, request.data(), request.size());
+      length = write_request(area_code.value,
+                             quantity.status == QuantityStatus::read
+                                 ? std::optional<float>(quantity.value)
+                                 : std::nullopt,
+                             request.data(), request.size());
     }
     // Otherwise no request: an empty line.
   }
