@@ -9,6 +9,10 @@ if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   check_linker_flag(CXX "-Wl,--no-rosegment" PRICE_LINKER_NO_ROSEGMENT)
   check_linker_flag(CXX "-Wl,-z,noseparate-code" PRICE_LINKER_NO_SEPARATE_CODE)
   check_linker_flag(CXX "-Wl,-z,norelro" PRICE_LINKER_NO_RELRO)
+  # lld starts the written data where the code ends, at the same offset in
+  # its page: a few hundred bytes of it may then straddle two pages, one more
+  # fault at every start. Each segment on a page of its own keeps it in one.
+  check_linker_flag(CXX "-Wl,-z,separate-loadable-segments" PRICE_LINKER_SEPARATE_SEGMENTS)
 endif()
 
 # price_program(NAME SOURCES...): a program over the shared core, linked
@@ -21,6 +25,9 @@ function(price_program name)
     target_link_options(${name} PRIVATE -static)
     if(PRICE_LINKER_NO_ROSEGMENT)
       target_link_options(${name} PRIVATE -Wl,--no-rosegment)
+      if(PRICE_LINKER_SEPARATE_SEGMENTS)
+        target_link_options(${name} PRIVATE -Wl,-z,separate-loadable-segments)
+      endif()
     elseif(PRICE_LINKER_NO_SEPARATE_CODE)
       target_link_options(${name} PRIVATE -Wl,-z,noseparate-code)
     endif()

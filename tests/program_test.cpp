@@ -289,7 +289,8 @@ TEST(ProgramInputTest, RunsInTurnOnOneFileTakeOneRequestEach) {
   for (const Turns& turns :
        {Turns{"7,1\n2,3.4\n0,1\n", "Error in Area\nPrice: 30.00\nPrice: 10.00\n"},
         Turns{"0,1-1,1", "Price: 10.00\nError in Area\nError in Input\n"},
-        Turns{"2,3.4x7,1", "Price: 30.00\nError in Input\nError in Input\n"}}) {
+        Turns{"2,3.4x7,1", "Price: 30.00\nError in Input\nError in Input\n"},
+        Turns{"9,  3.5\r\n2,3.4\r\n1,2\n", "Error in Area\nPrice: 30.00\nPrice: 14.00\n"}}) {
     SCOPED_TRACE(turns.requests);
     // Standard input shared by the three.
     const ProgramRun shared =

@@ -8,11 +8,17 @@
 // takes.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
+#include "answer.hpp"
 #include "common_line.hpp"
 #include "line_answers.hpp"
+#include "reply.hpp"
+#include "request_reader.hpp"
+#include "tariff.hpp"
 
 namespace price {
 
@@ -54,6 +60,74 @@ inline char* reply_to_request(std::string_view request, char* out) {
     return write_common_line_reply(common, out);
   }
   return answer_line(request, out);
+}
+
+// A character stream that gives a block already taken from `stream` first,
+// then the rest of `stream`: the general reader starts where the common line
+// gave up, on the same bytes.
+template <typename Stream>
+class ResumedStream {
+ public:
+  ResumedStream(std::string_view first, Stream& stream) : first_(first), stream_(stream) {}
+  std::string_view refill() {
+    if (!first_.empty()) {
+      const std::string_view block = first_;
+      first_ = {};
+      return block;
+    }
+    return stream_.refill();
+  }
+
+ private:
+  std::string_view first_;
+  Stream& stream_;
+};
+
+struct StreamReply {
+  char* end;  // the reply line's end
+  // The errno of a read that failed before the reply was known, which leaves
+  // the request without one; 0 if none did.
+  int error;
+  // Bytes of the last block read that follow what was read; none when a read
+  // past an area error failed.
+  std::optional<std::size_t> unread;
+};
+
+// Writes price's reply to the request at the start of a character stream at
+// out (room for kReplyRoom bytes): the common line when the first block holds
+// one, else the general reader over the whole stream. What follows the
+// number is never read; what follows the area code, only when
+// `read_past_area_error` asks for it (a file, which is never waited on), so
+// that `unread` then starts after the request's number whatever its area, as
+// the C library's reader leaves it. Stream has refill(), as the reader takes
+// it, and error(), the errno of the read that ended it, or 0.
+template <typename Stream>
+StreamReply reply_to_stream(Stream& stream, bool read_past_area_error, char* out) {
+  const std::string_view first = stream.refill();
+  const char* const first_end = first.data() + first.size();
+  const CommonLine common = read_common_line(first.data(), first_end);
+  if (common.next != nullptr) {
+    // The number ends at the line's CR or LF; the area code at its comma.
+    const char* const number_end = common.next - (common.next[-2] == '\r' ? 2 : 1);
+    const bool area_error = !is_tariff_area(common.area_code);
+    const char* const read_end =
+        area_error && !read_past_area_error ? first.data() + 1 : number_end;
+    // Written without the table of price texts, which a program that
+    // answers one request would only carry into every start.
+    return {write_reply_line(common_line_reply(common), out), 0,
+            static_cast<std::size_t>(first_end - read_end)};
+  }
+  ResumedStream<Stream> resumed(first, stream);
+  RequestReader<ResumedStream<Stream>> reader(resumed);
+  const Reply reply = answer_request(reader);
+  if (stream.error() != 0) {
+    return {out, stream.error(), std::nullopt};
+  }
+  if (reply.kind == ReplyKind::area_error && read_past_area_error) {
+    static_cast<void>(reader.read_quantity());
+  }
+  return {write_reply_line(reply, out), 0,
+          stream.error() == 0 ? std::optional<std::size_t>(reader.unread()) : std::nullopt};
 }
 
 }  // namespace price
