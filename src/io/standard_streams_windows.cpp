@@ -69,7 +69,14 @@ std::size_t to_crlf(const char* in, std::size_t size, char* out) {
   return static_cast<std::size_t>(out - begin);
 }
 
-HANDLE standard_input_handle() { return reinterpret_cast<HANDLE>(_get_osfhandle(0)); }
+// The handle behind a C runtime descriptor, which the runtime gives as an
+// integer.
+HANDLE descriptor_handle(int descriptor) {
+  return reinterpret_cast<HANDLE>(  // NOLINT(performance-no-int-to-ptr)
+      _get_osfhandle(descriptor));
+}
+
+HANDLE standard_input_handle() { return descriptor_handle(0); }
 
 // The file's identity: its volume and its index there.
 struct FileIdentity {
@@ -196,7 +203,7 @@ struct StandardInput::ReadAhead {
   // A new one, reading; nullptr if memory or a thread could not be had.
   static ReadAhead* start();
 
-  ReadResult read(char* buffer, std::size_t size);
+  ReadResult read(char* buffer, std::size_t most);
   bool readable_within(int milliseconds);
 
   static DWORD WINAPI run(void* self);
@@ -219,8 +226,8 @@ StandardInput::ReadAhead* StandardInput::ReadAhead::start() {
   }
   auto* const read_ahead = new (memory) ReadAhead;
   read_ahead->ring = static_cast<char*>(memory) + sizeof(ReadAhead);
-  const HANDLE thread =
-      CreateThread(nullptr, 64 * 1024, run, read_ahead, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  const HANDLE thread = CreateThread(nullptr, SIZE_T{64} * 1024, run, read_ahead,
+                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (thread == nullptr) {
     VirtualFree(memory, 0, MEM_RELEASE);
     return nullptr;
@@ -390,7 +397,7 @@ ReadResult StandardInput::read_at(std::uint64_t offset, char* buffer, std::size_
 // grow the file without end.
 bool output_reaches_unread_input() {
   const HANDLE input = standard_input_handle();
-  const HANDLE output = reinterpret_cast<HANDLE>(_get_osfhandle(1));
+  const HANDLE output = descriptor_handle(1);
   if (GetFileType(input) != FILE_TYPE_DISK || GetFileType(output) != FILE_TYPE_DISK ||
       !may_be_same_file(input, output)) {
     return false;
@@ -416,7 +423,7 @@ namespace {
 // that reaches the Unix file size limit takes part of a write, then fails
 // with ERROR_GEN_FAILURE: that is the size limit.
 int write_fully(const char* bytes, std::size_t size) {
-  const HANDLE output = reinterpret_cast<HANDLE>(_get_osfhandle(1));
+  const HANDLE output = descriptor_handle(1);
   if (output == INVALID_HANDLE_VALUE || output == nullptr) {
     return EBADF;
   }

@@ -24,7 +24,9 @@ Native& native(NativeStorage& storage) {
 class Mutex {
  public:
   Mutex();
-  ~Mutex();
+  // Defined with each platform's lock: a POSIX one is destroyed, a Windows one
+  // holds nothing to free.
+  ~Mutex();  // NOLINT(performance-trivially-destructible)
   Mutex(const Mutex&) = delete;
   Mutex& operator=(const Mutex&) = delete;
   void lock();
@@ -49,7 +51,7 @@ class Lock {
 class Condition {
  public:
   Condition();
-  ~Condition();
+  ~Condition();  // NOLINT(performance-trivially-destructible): as ~Mutex
   Condition(const Condition&) = delete;
   Condition& operator=(const Condition&) = delete;
   // Waits, with the mutex held, until notified (or woken spuriously: callers
