@@ -316,6 +316,37 @@ TEST(ProgramInputTest, RunsInTurnOnOneFileTakeOneRequestEach) {
   }
 }
 
+// What a run leaves of a file is exactly what follows its request's number
+// (after an area error, its quantity), CR and LF included, whichever way the
+// request was read.
+TEST(ProgramInputTest, LeavesExactlyWhatFollowsTheRequestInAFile) {
+  struct Rest {
+    std::string requests;
+    std::string output;  // the reply, then what cat read after it
+  };
+  for (const Rest& rest :
+       {Rest{"2,3.4\r\nnext", "Price: 30.00\n\r\nnext"},
+        Rest{"2,  3.4\nnext", "Price: 30.00\n\nnext"},
+        Rest{"9,3.4\r\nnext", "Error in Area\n\r\nnext"},
+        Rest{"9,x\nnext", "Error in Area\nx\nnext"}, Rest{"2,3.4e+\nnext", "Price: 30.00\n\nnext"},
+        // The same number across the first block's end.
+        Rest{std::string(4090, ' ') + "2,3.4e+\nnext", "Price: 30.00\n\nnext"},
+        Rest{"2,3.4", "Price: 30.00\n"}}) {
+    SCOPED_TRACE(::testing::PrintToString(rest.requests));
+    const std::string path = ::testing::TempDir() + "price_rest_" + std::to_string(::getpid());
+    {
+      std::ofstream file(path, std::ios::binary);
+      file << rest.requests;
+    }
+    const ProgramRun run =
+        testing::run_shell_command(R"({ "$1"; cat; } < "$2")", {kProgram, path}, "");
+    std::remove(path.c_str());
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.standard_output, rest.output);
+    EXPECT_EQ(run.exit_status, 0);
+  }
+}
+
 // A file size limit is a failed write like any other: no death by SIGXFSZ.
 TEST(ProgramOutputTest, FileSizeLimitIsReportedWithStatusOne) {
   RunOptions options;

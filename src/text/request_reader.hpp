@@ -163,8 +163,17 @@ class RequestReader {
     if (!read.value || read.end == end || exponent_may_go_on(read.end, end)) {
       return std::nullopt;
     }
-    next_ = read.end + 1;
-    current_ = static_cast<unsigned char>(*read.end);
+    // An exponent without digits is taken and dropped, as the character by
+    // character path takes it: what is left unread is the same either way.
+    const char* after = read.end;
+    if (*after == 'e' || *after == 'E') {
+      ++after;
+      if (*after == '+' || *after == '-') {
+        ++after;
+      }
+    }
+    next_ = after + 1;
+    current_ = static_cast<unsigned char>(*after);
     return negative ? -*read.value : *read.value;
   }
 
