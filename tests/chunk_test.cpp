@@ -7,15 +7,19 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "chunk_sequence.hpp"
 #include "file_chunk.hpp"
+#include "file_hand_over.hpp"
 #include "line_reference.hpp"
 #include "scripted_streams.hpp"
+#include "stream_hand_over.hpp"
 
 namespace price::batch {
 namespace {
@@ -262,7 +266,7 @@ constexpr std::size_t kGatheredBytes = 1000;
 // go out at once.
 TEST(ChunkSequenceTest, GathersAnsweredChunksIntoOneWrite) {
   RecordingWriter writer;
-  ChunkSequence sequence(writer, kGatheredBytes);
+  FileHandOver sequence(writer, kGatheredBytes);
   Chunk chunks[2 * kChunksPerThread];
   for (unsigned i = 0; i < 2 * kChunksPerThread; ++i) {
     sequence.add(chunks[i], i / kChunksPerThread);
@@ -297,7 +301,7 @@ TEST(ChunkSequenceTest, WritesInSequenceOrderWhateverOrderChunksAreFinished) {
   constexpr unsigned kThreads = 6;
   constexpr std::uint64_t kChunks = 3000;
   RecordingWriter writer;
-  ChunkSequence sequence(writer, kGatheredBytes);
+  FileHandOver sequence(writer, kGatheredBytes);
   Chunk chunks[kThreads * kChunksPerThread];
   for (unsigned i = 0; i < kThreads * kChunksPerThread; ++i) {
     sequence.add(chunks[i], i / kChunksPerThread);
@@ -324,12 +328,62 @@ TEST(ChunkSequenceTest, WritesInSequenceOrderWhateverOrderChunksAreFinished) {
   EXPECT_EQ(sequence.turn(), kChunks);
 }
 
+// A stream's reading thread fills chunks that workers take, some of them
+// late, and answers ready ones itself while it waits for a free chunk: the
+// chunks are written in sequence order, each once, whichever thread answers
+// them.
+TEST(ChunkSequenceTest, StreamChunksAreWrittenInOrderWhicheverThreadAnswersThem) {
+  constexpr unsigned kWorkers = 3;
+  constexpr std::uint64_t kChunks = 3000;
+  constexpr std::string_view kLine = "2,3.4\n";
+  RecordingWriter writer;
+  StreamHandOver sequence(writer, kGatheredBytes);
+  ChunkStore store(64);
+  Chunk chunks[kMaxChunks];
+  for (unsigned thread = 0; thread < kWorkers; ++thread) {
+    ASSERT_TRUE(sequence.add_own(store, chunks, thread));
+  }
+  std::vector<std::thread> workers;
+  for (unsigned worker = 0; worker < kWorkers; ++worker) {
+    workers.emplace_back([&sequence, worker] {
+      while (Chunk* const chunk = sequence.take_ready()) {
+        if ((chunk->sequence * 7919 + worker) % 5 == 0) {
+          std::this_thread::yield();  // finished late, after later ones
+        }
+        answer_more(*chunk);
+        sequence.finish(*chunk);
+      }
+    });
+  }
+  std::uint64_t filled = 0;
+  for (; filled < kChunks; ++filled) {
+    Chunk* const chunk = sequence.start_filling(filled);
+    if (chunk == nullptr) {
+      break;
+    }
+    std::memcpy(chunk->input, kLine.data(), kLine.size());
+    chunk->lines_end = kLine.size();
+    sequence.make_ready(*chunk);
+  }
+  const bool written = sequence.wait_written(kChunks);
+  sequence.stop();
+  for (std::thread& thread : workers) {
+    thread.join();
+  }
+  EXPECT_EQ(filled, kChunks);
+  EXPECT_TRUE(written);
+  ASSERT_EQ(writer.written.size(), kChunks);
+  for (std::uint64_t i = 0; i < kChunks; ++i) {
+    ASSERT_EQ(writer.written[i], i);
+  }
+}
+
 // A failed write stops the sequence: nothing after it is written, and every
 // waiting thread returns.
 TEST(ChunkSequenceTest, FailedWriteStopsTheSequence) {
   RecordingWriter writer;
   writer.fail_at = 5;
-  ChunkSequence sequence(writer, kGatheredBytes);
+  FileHandOver sequence(writer, kGatheredBytes);
   Chunk chunks[4];
   for (unsigned i = 0; i < 4; ++i) {
     sequence.add(chunks[i], i / 2);
@@ -346,7 +400,7 @@ TEST(ChunkSequenceTest, FailedWriteStopsTheSequence) {
     thread.join();
   }
   EXPECT_TRUE(sequence.stopped());
-  EXPECT_FALSE(sequence.wait_written(100));
+  EXPECT_EQ(sequence.take_next(0, 100), nullptr);
   ASSERT_FALSE(writer.written.empty());
   EXPECT_EQ(writer.written.back(), 5U);
   EXPECT_EQ(writer.written.size(), 6U);

@@ -418,31 +418,31 @@ StandardOutput::StandardOutput(LineEnd given) : given_(given) { _setmode(1, _O_B
 
 namespace {
 
-// Writes all `size` bytes, a partial write carried on (so that no CR is ever
-// written without its LF): 0, or the errno of the failure. Under Wine a file
-// that reaches the Unix file size limit takes part of a write, then fails
-// with ERROR_GEN_FAILURE: that is the size limit.
-int write_fully(const char* bytes, std::size_t size) {
-  const HANDLE output = descriptor_handle(1);
-  if (output == INVALID_HANDLE_VALUE || output == nullptr) {
-    return EBADF;
-  }
-  bool came_short = false;
-  for (std::size_t done = 0; done < size;) {
-    const DWORD asked = clamp_size(size - done);
+// Standard output's handle as a sink: one WriteFile a write. Under Wine a file
+// that reaches the Unix file size limit takes part of a write, then fails with
+// ERROR_GEN_FAILURE: that is the size limit.
+class StandardOutputHandle final : public ByteSink {
+ public:
+  WriteResult write(std::string_view bytes) override {
+    const HANDLE output = descriptor_handle(1);
+    if (output == INVALID_HANDLE_VALUE || output == nullptr) {
+      return {WriteStatus::failed, 0, EBADF};
+    }
+    const DWORD asked = clamp_size(bytes.size());
     DWORD written = 0;
-    if (WriteFile(output, bytes + done, asked, &written, nullptr) == 0) {
+    if (WriteFile(output, bytes.data(), asked, &written, nullptr) == 0) {
       const DWORD system_error = GetLastError();
-      return came_short && system_error == ERROR_GEN_FAILURE ? EFBIG : posix_errno(system_error);
+      return {WriteStatus::failed, 0,
+              came_short_ && system_error == ERROR_GEN_FAILURE ? EFBIG : posix_errno(system_error)};
     }
-    if (written == 0) {
-      return EIO;
-    }
-    came_short = written < asked;
-    done += written;
+    came_short_ = written < asked;
+    return {WriteStatus::written, written, 0};
   }
-  return 0;
-}
+  void wait_writable() override {}
+
+ private:
+  bool came_short_ = false;  // the last write took fewer bytes than asked
+};
 
 }  // namespace
 
@@ -456,7 +456,10 @@ WriteResult StandardOutput::write(std::string_view bytes) {
     size = to_crlf(bytes.data(), taken, block);
     out = block;
   }
-  if (const int error = write_fully(out, size); error != 0) {
+  // All of it before returning, a partial write carried on, so that no CR is
+  // ever written without its LF.
+  StandardOutputHandle output;
+  if (const int error = write_all(output, std::string_view(out, size)); error != 0) {
     return {WriteStatus::failed, 0, error};
   }
   return {WriteStatus::written, taken, 0};

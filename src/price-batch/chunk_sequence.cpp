@@ -30,86 +30,6 @@ bool ChunkSequence::being_answered(std::uint64_t sequence) {
   return false;
 }
 
-// The oldest first: its turn to be written comes first.
-Chunk* ChunkSequence::oldest_ready() {
-  Chunk* oldest = nullptr;
-  for (unsigned i = 0; i < count_; ++i) {
-    Chunk& chunk = *chunks_[i];
-    if (chunk.state == ChunkState::ready &&
-        (oldest == nullptr || chunk.sequence < oldest->sequence)) {
-      oldest = &chunk;
-    }
-  }
-  return oldest;
-}
-
-Chunk* ChunkSequence::start_filling(std::uint64_t sequence) {
-  Chunk* filling = nullptr;
-  const bool found = wait_helping([&] {
-    for (unsigned i = 0; i < count_ && filling == nullptr; ++i) {
-      if (chunks_[i]->state == ChunkState::free) {
-        filling = chunks_[i];
-      }
-    }
-    return filling != nullptr;
-  });
-  if (!found) {
-    return nullptr;
-  }
-  // Only the reading thread fills chunks: the one found is still free.
-  const Lock lock(mutex_);
-  filling->state = ChunkState::filling;
-  start_chunk(*filling, sequence);
-  return filling;
-}
-
-void ChunkSequence::make_ready(Chunk& chunk) {
-  mutex_.lock();
-  chunk.state = ChunkState::ready;
-  const bool waiting = ready_waiters_ > 0;
-  mutex_.unlock();
-  if (waiting) {
-    chunk_ready_.notify_one();
-  }
-}
-
-Chunk* ChunkSequence::take_next(unsigned owner, std::uint64_t end) {
-  const Lock lock(mutex_);
-  for (;;) {
-    if (stopped_ || next_taken_ >= end) {
-      return nullptr;
-    }
-    for (unsigned i = 0; i < count_; ++i) {
-      Chunk& chunk = *chunks_[i];
-      if (owners_[i] == owner && chunk.state == ChunkState::free) {
-        chunk.state = ChunkState::answering;
-        start_chunk(chunk, next_taken_++);
-        return &chunk;
-      }
-    }
-    owner_asleep_[owner] = true;
-    written_[owner].wait(mutex_);
-    owner_asleep_[owner] = false;
-  }
-}
-
-Chunk* ChunkSequence::take_ready() {
-  const Lock lock(mutex_);
-  for (;;) {
-    if (stopped_) {
-      return nullptr;
-    }
-    Chunk* const oldest = oldest_ready();
-    if (oldest != nullptr) {
-      oldest->state = ChunkState::answering;
-      return oldest;
-    }
-    ++ready_waiters_;
-    chunk_ready_.wait(mutex_);
-    --ready_waiters_;
-  }
-}
-
 void ChunkSequence::finish(Chunk& chunk) {
   mutex_.lock();
   chunk.state = ChunkState::answered;
@@ -120,7 +40,7 @@ void ChunkSequence::write_in_turn_and_unlock() {
   // The chunks in turn are written by one thread alone: they leave the
   // answered state as they are taken, and the turn passes only once they are
   // written.
-  Wakes wakes;
+  ChunkWaking::Wakes wakes;
   for (;;) {
     Chunk* in_turn[kMaxChunks];
     unsigned count = 0;
@@ -139,9 +59,9 @@ void ChunkSequence::write_in_turn_and_unlock() {
     for (unsigned i = 0; i < count; ++i) {
       in_turn[i]->state = ChunkState::writing;
     }
-    mutex_.unlock();
-    wake(wakes);  // those the last chunks written free, while these are written
-    wakes = Wakes{};
+    // Those the last chunks written free go on while these are written.
+    unlock_and_wake(wakes);
+    wakes = ChunkWaking::Wakes{};
     const bool go_on = writer_.write(in_turn, count);
     mutex_.lock();
     if (!go_on) {
@@ -152,11 +72,10 @@ void ChunkSequence::write_in_turn_and_unlock() {
       note_written(*in_turn[i], wakes);
     }
   }
-  mutex_.unlock();
-  wake(wakes);
+  unlock_and_wake(wakes);
 }
 
-void ChunkSequence::note_written(const Chunk& chunk, Wakes& wakes) {
+void ChunkSequence::note_written(const Chunk& chunk, ChunkWaking::Wakes& wakes) {
   unsigned owner = 0;
   for (unsigned i = 0; i < count_; ++i) {
     if (chunks_[i] == &chunk) {
@@ -164,10 +83,7 @@ void ChunkSequence::note_written(const Chunk& chunk, Wakes& wakes) {
       owner = owners_[i];
     }
   }
-  // An owner asleep is woken once all its chunks are written: where writing
-  // is what holds the threads up, it then answers two chunks a wake-up, not
-  // one; elsewhere its chunks are written together anyway.
-  bool all_written = owner_asleep_[owner];
+  bool all_written = true;
   for (unsigned i = 0; i < count_ && all_written; ++i) {
     all_written = owners_[i] != owner || chunks_[i]->state == ChunkState::free;
   }
@@ -175,53 +91,13 @@ void ChunkSequence::note_written(const Chunk& chunk, Wakes& wakes) {
     wakes.owners |= 1U << owner;
   }
   ++turn_;
-  wakes.turn_waiters = wakes.turn_waiters || turn_waiters_ > 0;
+  wakes.written = true;
 }
 
-void ChunkSequence::wake(const Wakes& wakes) {
-  for (unsigned owner = 0; owner < kMaxThreads; ++owner) {
-    if (wakes.everyone) {
-      written_[owner].notify_all();
-    } else if ((wakes.owners & (1U << owner)) != 0) {
-      written_[owner].notify_one();
-    }
-  }
-  if (wakes.turn_waiters || wakes.everyone) {
-    turn_passed_.notify_all();
-  }
-  if (wakes.everyone) {
-    chunk_ready_.notify_all();
-  }
-}
-
-bool ChunkSequence::wait_written(std::uint64_t sequence) {
-  return wait_helping([&] { return turn_ >= sequence; });
-}
-
-template <typename Done>
-bool ChunkSequence::wait_helping(const Done& done) {
-  mutex_.lock();
-  for (;;) {
-    if (stopped_) {
-      mutex_.unlock();
-      return false;
-    }
-    if (done()) {
-      mutex_.unlock();
-      return true;
-    }
-    if (Chunk* const oldest = oldest_ready()) {
-      oldest->state = ChunkState::answering;
-      mutex_.unlock();
-      answer_more(*oldest);
-      finish(*oldest);
-      mutex_.lock();
-      continue;
-    }
-    ++turn_waiters_;
-    turn_passed_.wait(mutex_);
-    --turn_waiters_;
-  }
+void ChunkSequence::unlock_and_wake(ChunkWaking::Wakes& wakes) {
+  waking_.keep_awaited(wakes);
+  mutex_.unlock();
+  waking_.wake(wakes);
 }
 
 std::uint64_t ChunkSequence::turn() {
@@ -237,10 +113,9 @@ bool ChunkSequence::stopped() {
 void ChunkSequence::stop() {
   mutex_.lock();
   stopped_ = true;
-  mutex_.unlock();
-  Wakes wakes;
+  ChunkWaking::Wakes wakes;
   wakes.everyone = true;
-  wake(wakes);
+  unlock_and_wake(wakes);
 }
 
 }  // namespace price::batch

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "chunk_sequence.hpp"
 #include "file_chunk.hpp"
+#include "file_hand_over.hpp"
 #include "heap_object.hpp"
 #include "long_line.hpp"
 #include "worker_pool.hpp"
@@ -54,7 +54,7 @@ class FilePipeline final : ChunkWriter, ThreadWork {
   const unsigned threads_;
   ChunkStore& store_;
   FileChunk own_[kMaxChunks];  // each thread's, at its own indexes in the store
-  ChunkSequence chunks_{*this, gathered_reply_bytes(store_.chunk_bytes())};
+  FileHandOver chunks_{*this, gathered_reply_bytes(store_.chunk_bytes())};
   WorkerPool workers_{*this};  // declared after the chunks: joined first
   // Written by the thread that writes, one at a time; read once all are joined.
   Outcome outcome_ = Outcome::answered;

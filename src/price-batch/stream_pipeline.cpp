@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "chunk_sequence.hpp"
 #include "heap_object.hpp"
 #include "lf_search.hpp"
 #include "long_line.hpp"
+#include "stream_hand_over.hpp"
 #include "worker_pool.hpp"
 
 namespace price::batch {
@@ -59,7 +59,7 @@ class StreamPipeline final : ChunkWriter, ThreadWork {
   const unsigned threads_;
   ChunkStore& store_;
   Chunk own_[kMaxChunks];  // each thread's, at its own indexes in the store
-  ChunkSequence chunks_{*this, gathered_reply_bytes(store_.chunk_bytes())};
+  StreamHandOver chunks_{*this, gathered_reply_bytes(store_.chunk_bytes())};
   WorkerPool workers_{*this};  // declared after the chunks: joined first
   bool workers_started_ = false;
   std::uint64_t submitted_ = 0;  // chunks filled: the next one's sequence number

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "long_line_stream.hpp"
 #include "request_reader.hpp"
 
 namespace price::batch {
@@ -29,53 +30,36 @@ std::size_t write_request(std::int32_t area_code, std::optional<float> quantity,
 
 }  // namespace
 
-// The long line as the request reader's stream: first the bytes held, then the
-// rest decoded into the same buffer, a block at a time, up to its LF, which is
-// not part of it. A character beyond 127 ends the stream: the line is refused
-// whatever came before. Reads of the raw source wait where it would block.
-class Utf16Lines::LongLine {
+// The long line's characters after those held, as the long-line stream reads
+// them: decoded into its buffer a block at a time, up to and with the line's
+// LF. A character beyond 127 refuses the line whatever came before: the reader
+// is given none of the line after it, only its LF once decoded. Reads of the
+// raw source wait where it would block; 0 once the input has ended or failed,
+// which after() keeps.
+class Utf16Lines::LongLineCharacters {
  public:
-  explicit LongLine(Utf16Lines& lines) : lines_(lines) {}
+  explicit LongLineCharacters(Utf16Lines& lines) : lines_(lines) {}
 
-  std::string_view refill() {
-    if (!held_given_) {
-      held_given_ = true;
-      return {lines_.held_.data(), lines_.size_};
-    }
+  std::size_t operator()(char* buffer, std::size_t room) {
     std::size_t size = 0;
-    while (!stream_ended_ && size == 0) {
+    while (size == 0) {
       if (!lines_.whole_unit_read() && !read_more()) {
-        break;
+        return 0;
       }
-      while (lines_.whole_unit_read() && size < lines_.held_bytes_) {
+      while (lines_.whole_unit_read() && size < room) {
         const std::uint16_t unit = lines_.take_unit();
         if (unit == '\n') {
-          line_ended_ = stream_ended_ = true;
-          break;
+          buffer[size++] = '\n';
+          return size;
         }
         if (unit > 127) {
-          lines_.refused_ = stream_ended_ = true;
-          break;
+          lines_.refused_ = true;
+        } else if (!lines_.refused_) {
+          buffer[size++] = static_cast<char>(unit);
         }
-        lines_.held_[size++] = static_cast<char>(unit);
       }
     }
-    return {lines_.held_.data(), size};
-  }
-
-  // Reads the line to its LF, or to the end of the input, once the reader
-  // needs no more of it: a character beyond 127 there still refuses it.
-  void skip_rest() {
-    while (!line_ended_ && (lines_.whole_unit_read() || read_more())) {
-      while (lines_.whole_unit_read()) {
-        const std::uint16_t unit = lines_.take_unit();
-        if (unit == '\n') {
-          line_ended_ = true;
-          break;
-        }
-        lines_.refused_ = lines_.refused_ || unit > 127;
-      }
-    }
+    return size;
   }
 
   // How the input went on after the line: data if it ended at its LF.
@@ -91,7 +75,6 @@ class Utf16Lines::LongLine {
       }
       if (result.status != ReadStatus::would_block) {
         after_ = result;
-        line_ended_ = stream_ended_ = true;
         return false;
       }
       lines_.raw_.wait_readable();
@@ -99,9 +82,6 @@ class Utf16Lines::LongLine {
   }
 
   Utf16Lines& lines_;
-  bool held_given_ = false;
-  bool stream_ended_ = false;  // the reader gets no more of the line
-  bool line_ended_ = false;    // its LF has been taken, or the input ended
   ReadResult after_{ReadStatus::data, 0, 0};
 };
 
@@ -229,13 +209,14 @@ void Utf16Lines::finish(const ReadResult& last) {
 
 void Utf16Lines::shorten_long_line() {
   // The bytes held are the reader's first block; the short form replaces them.
-  LongLine line(*this);
+  LongLineCharacters characters(*this);
+  LongLineStream<LongLineCharacters> line(held_.data(), held_bytes_, size_, characters);
   std::array<char, 64> request;
   std::size_t length = 0;
   {
     // What the reader read, written back as a short request that reads the
     // same: the reply is judged from it, as from any other line.
-    RequestReader<LongLine> reader(line);
+    RequestReader<LongLineStream<LongLineCharacters>> reader(line);
     const AreaCodeRead area_code = reader.read_area_code();
     if (area_code.status == AreaCodeStatus::too_large) {
       constexpr std::string_view kTooLarge = "2147483648,";  // beyond 32 bits
@@ -253,7 +234,7 @@ void Utf16Lines::shorten_long_line() {
   }
   line.skip_rest();
   size_ = complete_ = handed_ = 0;
-  const ReadResult& after = line.after();
+  const ReadResult& after = characters.after();
   if (after.status != ReadStatus::data) {
     finished_ = true;
     last_ = after;

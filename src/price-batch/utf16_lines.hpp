@@ -35,7 +35,7 @@ class Utf16Lines final : public ByteSource {
   void wait_readable() override;
 
  private:
-  class LongLine;
+  class LongLineCharacters;
 
   enum class Step {
     progress,  // bytes decoded, a line handed on, or the input finished
