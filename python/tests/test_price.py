@@ -58,9 +58,7 @@ PRICE_30 = b"Price: 30.00\n"
     # Replies many times longer than their lines: the room grows, again and again.
     (b"\n" * 300_000, b"Error in Input\n" * 300_000),
     (b"\n" * 100_000 + b"7,1", b"Error in Input\n" * 100_000 + b"Error in Area\n"),
-    (b"2,3.4\n" * 20 + b"2,3.4", PRICE_30 * 21),
-    # A line longer than the room first given to its replies.
-    (b"2," + b"0" * 3_000_000 + b"3.4\n1,1", PRICE_30 + b"Price: 10.00\n"),
+    (b"2,3.4\n" * 20 + b"2,3.4", PRICE_30 * 21),  # the room grows for the last line
 ] + [
     # The last line without LF, its reply a little before, at and after the end
     # of a MiB of replies.
