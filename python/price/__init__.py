@@ -6,7 +6,9 @@ read, and of_each() prices arrays of them (numpy arrays, or anything numpy
 takes) in one call to the library.
 
 The module calls libprice.so.1 (libprice.dll on Windows) through ctypes; the
-environment variable PRICE_LIBRARY names another file to load.
+environment variable PRICE_LIBRARY names another file to load. replies() has
+the library write into the bytes object it returns, through CPython's own
+calls for building one.
 """
 
 from __future__ import annotations
@@ -25,9 +27,11 @@ __all__ = ["AreaError", "PriceError", "QuantityError", "of", "of_each", "replies
 REPLY_MAX = 32  # PRICE_REPLY_MAX: room for any reply line
 _OK, _AREA_ERROR, _QUANTITY_ERROR = 0, 1, 2
 _INT32_MIN, _INT32_MAX = -(2**31), 2**31 - 1
-# Room for the replies of one call to price_replies; a line takes at least one
-# byte and its reply at most REPLY_MAX.
-_REPLIES_ROOM = 1 << 20
+# The replies are written a window at a time, a window fitting in a core's
+# cache, its pages made ready in one call before it is written.
+_WINDOW = 1 << 20
+_PAGE = 4096
+_MADV_POPULATE_WRITE = 23  # Linux 5.14 and later; older ones refuse it, harmlessly
 
 
 class PriceError(ValueError):
@@ -47,9 +51,9 @@ def _load() -> ctypes.CDLL:
         "libprice.dll" if sys.platform == "win32" else "libprice.so.1")
     library = ctypes.CDLL(name)
     size_t, char_p, void_p = ctypes.c_size_t, ctypes.c_char_p, ctypes.c_void_p
-    library.price_reply.argtypes = [void_p, size_t, char_p]
+    library.price_reply.argtypes = [void_p, size_t, void_p]
     library.price_reply.restype = size_t
-    library.price_replies.argtypes = [void_p, size_t, char_p, size_t,
+    library.price_replies.argtypes = [void_p, size_t, void_p, size_t,
                                       ctypes.POINTER(size_t)]
     library.price_replies.restype = size_t
     library.price_of.argtypes = [ctypes.c_int32, ctypes.c_float,
@@ -62,6 +66,41 @@ def _load() -> ctypes.CDLL:
 
 
 _library = _load()
+
+# CPython's calls for a bytes object written in place: made with room and no
+# contents, shrunk to what was written. The object is held by a bare pointer
+# while it is written, so that its one reference is the one resizing needs.
+_python = ctypes.pythonapi
+_python.PyBytes_FromStringAndSize.argtypes = [ctypes.c_void_p, ctypes.c_ssize_t]
+_python.PyBytes_FromStringAndSize.restype = ctypes.c_void_p
+_python.PyBytes_AsString.argtypes = [ctypes.c_void_p]
+_python.PyBytes_AsString.restype = ctypes.c_void_p
+_python._PyBytes_Resize.argtypes = [ctypes.POINTER(ctypes.c_void_p), ctypes.c_ssize_t]
+_python._PyBytes_Resize.restype = ctypes.c_int
+_python.Py_DecRef.argtypes = [ctypes.c_void_p]
+_python.Py_DecRef.restype = None
+
+
+def _load_madvise() -> Any:
+    if not sys.platform.startswith("linux"):
+        return None
+    madvise = getattr(ctypes.CDLL(None), "madvise", None)
+    if madvise is not None:
+        madvise.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int]
+        madvise.restype = ctypes.c_int
+    return madvise
+
+
+_madvise = _load_madvise()
+
+
+def _make_ready(start: int, end: int) -> None:
+    """Maps the whole pages of [start, end) in one call, as writing them would
+    one page fault at a time; where the system cannot, they fault as usual."""
+    first = (start + _PAGE - 1) & -_PAGE
+    last = end & -_PAGE
+    if _madvise is not None and last > first:
+        _madvise(first, last - first, _MADV_POPULATE_WRITE)
 
 
 def _address(data: bytes) -> int:
@@ -88,22 +127,34 @@ def replies(data: bytes) -> bytes:
     too. replies(b"2,3.4\\n7,1\\n") is b"Price: 30.00\\nError in Area\\n".
     """
     data = bytes(data)
-    start = _address(data)
-    buffer = ctypes.create_string_buffer(_REPLIES_ROOM)
-    consumed = ctypes.c_size_t()
-    pieces = []
-    done = 0
-    while done < len(data):
-        written = _library.price_replies(start + done, len(data) - done, buffer, _REPLIES_ROOM,
-                                         ctypes.byref(consumed))
-        if consumed.value == 0:
-            break  # a last line without LF
-        pieces.append(ctypes.string_at(buffer, written))
-        done += consumed.value
-    if done < len(data):
-        length = _library.price_reply(start + done, len(data) - done, buffer)
-        pieces.append(ctypes.string_at(buffer, length))
-    return b"".join(pieces)
+    start, length = _address(data), len(data)
+    # Room for replies twice the length of the lines at first, more than the
+    # usual requests need; doubled when they need more.
+    room = 2 * length + REPLY_MAX
+    result = ctypes.c_void_p(_python.PyBytes_FromStringAndSize(None, room))
+    try:
+        consumed = ctypes.c_size_t()
+        done = written = 0
+        while True:
+            storage = _python.PyBytes_AsString(result)
+            end = min(written + _WINDOW, room)
+            _make_ready(storage + written, storage + end)
+            written += _library.price_replies(start + done, length - done, storage + written,
+                                              end - written, ctypes.byref(consumed))
+            done += consumed.value
+            if done == length:
+                break
+            if end - written >= REPLY_MAX:  # room for any reply: a last line without LF
+                written += _library.price_reply(start + done, length - done, storage + written)
+                break
+            if end == room:
+                room *= 2
+                _python._PyBytes_Resize(ctypes.byref(result), room)
+        _python._PyBytes_Resize(ctypes.byref(result), written)
+        return ctypes.cast(result, ctypes.py_object).value
+    finally:
+        if result.value is not None:
+            _python.Py_DecRef(result)
 
 
 def of(area: int, quantity: float) -> float:

@@ -4,6 +4,7 @@ import math
 import os
 import random
 import subprocess
+import sys
 
 import numpy
 import pytest
@@ -42,12 +43,32 @@ def generated_lines(count):
 
 
 def test_replies_are_price_batchs():
-    data = generated_lines(100_000) + b"3,2.3"  # and a last line without LF
+    data = generated_lines(1_000_000) + b"3,2.3"  # and a last line without LF
     batch = os.environ.get("PRICE_BATCH")
     if batch is None:
         pytest.skip("PRICE_BATCH names no price-batch to compare with")
     expected = subprocess.run([batch], input=data, capture_output=True, check=True).stdout
     assert price.replies(data) == expected
+
+
+PRICE_30 = b"Price: 30.00\n"
+
+
+@pytest.mark.parametrize("data, expected", [
+    # Replies many times longer than their lines: the room grows, again and again.
+    (b"\n" * 300_000, b"Error in Input\n" * 300_000),
+    (b"\n" * 100_000 + b"7,1", b"Error in Input\n" * 100_000 + b"Error in Area\n"),
+    (b"2,3.4\n" * 20 + b"2,3.4", PRICE_30 * 21),  # the room grows for the last line
+] + [
+    # The last line without LF, its reply a little before, at and after the end
+    # of a MiB of replies.
+    (b"2,3.4\n" * count + b"7,1", PRICE_30 * count + b"Error in Area\n")
+    for count in range((1 << 20) // len(PRICE_30) - 3, (1 << 20) // len(PRICE_30) + 3)
+])
+def test_replies_fill_their_room_to_its_end(data, expected):
+    result = price.replies(data)
+    assert result == expected
+    assert type(result) is bytes and sys.getrefcount(result) == 2  # held here alone
 
 
 def test_replies_to_nothing_are_nothing():
