@@ -36,6 +36,7 @@
 #include "line_end.hpp"
 #include "reply.hpp"
 #include "short_decimal.hpp"
+#include "target_system.hpp"
 #include "tariff.hpp"
 
 namespace price {
@@ -111,11 +112,7 @@ std::uint64_t check_everywhere(const char* what, std::uint64_t count, std::uint6
 // printf is checked against every price on the systems whose C library
 // prints in reasonable time; Windows' C runtime under Wine is slow, and the
 // reply is written by integer arithmetic alone, the same on every system.
-#ifdef _WIN32
-constexpr bool kCheckPrintf = false;
-#else
-constexpr bool kCheckPrintf = true;
-#endif
+bool checks_printf() { return testing::target_system() != testing::System::windows; }
 
 // The reply line to a price as printf's "%.2f" writes it.
 bool is_printfs(float price, std::string_view line) {
@@ -152,7 +149,7 @@ void check_halved_price(std::uint64_t item, Tally& tally) {
   char general[kReplyBufferSize];
   const bool same = static_cast<double>(price) * 2.0 == static_cast<double>(halves) &&
                     format_reply({ReplyKind::price, price}, general) == written &&
-                    (!kCheckPrintf || is_printfs(price, written));
+                    (!checks_printf() || is_printfs(price, written));
   std::array<char, 64> what{};
   if (!same) {
     std::snprintf(what.data(), what.size(), "area %d, %d units", area_code, units);

@@ -14,6 +14,7 @@
 #include "pricing.hpp"
 #include "reference_rule.hpp"
 #include "reply.hpp"
+#include "target_system.hpp"
 
 namespace price {
 namespace {
@@ -68,13 +69,10 @@ bool line_is_printfs(float price) {
 // The reply line is written by integer arithmetic alone, the same on every
 // system; Windows' C runtime (under Wine) prints so slowly that comparing every
 // price there would take hours, so the lines are checked by the other builds.
-#ifdef _WIN32
-constexpr bool kCheckLines = false;
-#else
-constexpr bool kCheckLines = true;
-#endif
+bool checks_lines() { return testing::target_system() != testing::System::windows; }
 
 void check_range(std::uint64_t begin, std::uint64_t end, Tally& tally) {
+  const bool check_lines = checks_lines();
   // Neighbouring quantities mostly share their units: their prices are derived
   // (and their reply lines checked) once.
   std::optional<std::int64_t> priced_units;
@@ -87,7 +85,7 @@ void check_range(std::uint64_t begin, std::uint64_t end, Tally& tally) {
       for (int area = 0; area < kAreas; ++area) {
         price_bits[area] = testing::reference_tariff_bits(area, *units);
         const float price = float_from_bits(price_bits[area]);
-        if (kCheckLines) {
+        if (check_lines) {
           ++tally.lines_checked;
           if (!line_is_printfs(price)) {
             keep_first(tally.line_mismatches, tally.first_line_mismatches, price);
