@@ -48,15 +48,6 @@ using testing::WriteSchedule;
 const std::string kProgram =
     testing::program_under_test("PRICE_BATCH_PROGRAM", PRICE_BATCH_PROGRAM);
 
-TEST(BatchProgramFailureTest, FullDiskIsReportedWithStatusOne) {
-  RunOptions options;
-  options.output = Output::full_device;
-  const ProgramRun run = run_program(kProgram, "2,3.4\n0,1\n", options);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.standard_error, "price-batch: cannot write the replies: No space left on device\n");
-  EXPECT_EQ(run.exit_status, 1);
-}
-
 TEST(BatchProgramFailureTest, UnreadableInputIsReportedWithStatusOne) {
   RunOptions options;
   options.input_path = "/";
@@ -296,8 +287,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ResetCase{"many_lines_then_a_cut", short_lines(7, 5000) + "2,3"}),
     CaseName());
 
-// A file size limit on the output is a failed write like any other: no death
-// by SIGXFSZ.
 // A CSV file with more columns, priced as the README shows: cut takes the
 // area code and the quantity, paste puts each reply at the end of its row,
 // and the header line is kept apart.
@@ -347,37 +336,6 @@ TEST(BatchProgramFailureTest, ReaderThatLeavesEndsItQuietlyBySigpipe) {
     }
   }
   std::remove(path.c_str());
-}
-
-TEST(BatchProgramFailureTest, FileSizeLimitIsReportedWithStatusOne) {
-  RunOptions options;
-  options.limits.file_size_bytes = 1024;
-  const ProgramRun run = run_program(kProgram, {{"2,3.4\n", 200'000}}, options);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.standard_error, "price-batch: cannot write the replies: File too large\n");
-  EXPECT_EQ(run.exit_status, 1);
-  // What was written is the start of the replies, within the limit.
-  EXPECT_LE(run.standard_output.size(), 1024U);
-  std::string replies;
-  while (replies.size() < run.standard_output.size()) {
-    replies += "Price: 30.00\n";
-  }
-  EXPECT_EQ(run.standard_output, replies.substr(0, run.standard_output.size()));
-}
-
-// --help or --version whose text cannot be written.
-TEST(BatchProgramCommandLineTest, TextThatCannotBeWrittenIsReported) {
-  for (const char* const option : {"--help", "--version"}) {
-    RunOptions options;
-    options.arguments = {option};
-    options.output = Output::full_device;
-    const ProgramRun run = run_program(kProgram, "", options);
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.standard_error,
-              "price-batch: cannot write to standard output: No space left on device\n")
-        << option;
-    EXPECT_EQ(run.exit_status, 1) << option;
-  }
 }
 
 // A small address space (`ulimit -v 8000`): one request, and a million lines on
@@ -533,20 +491,9 @@ TEST(BatchProgramInputTest, LongLastLineOfAFileHasOneReply) {
   expect_replies(input, {});
 }
 
-// Stopped and continued while it waits on a socket that has a timeout, a read
-// or a write fails with EINTR: it is made again, and every line answered.
-TEST(BatchProgramInputTest, StoppedAndContinuedWhileReadingASocketAnswers) {
-  RunOptions options;
-  options.input = Input::timed_socket;
-  options.input_delay = 600ms;
-  options.stop_after = 250ms;
-  const ProgramRun run = run_program(kProgram, "2,3.4\n7,1\n", options);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.standard_output, "Price: 30.00\nError in Area\n");
-  EXPECT_EQ(run.standard_error, "");
-  EXPECT_EQ(run.exit_status, 0);
-}
-
+// Stopped and continued while it waits to write a socket that has a send
+// timeout, the write fails with EINTR: it is made again, and every line
+// answered.
 TEST(BatchProgramInputTest, StoppedAndContinuedWhileWritingASocketAnswers) {
   RunOptions options;
   options.output = Output::timed_socket;

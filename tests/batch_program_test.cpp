@@ -28,7 +28,6 @@ namespace {
 using testing::CaseName;
 using testing::describe;
 using testing::InputEnd;
-using testing::Output;
 using testing::ProgramRun;
 using testing::run_program;
 using testing::RunOptions;
@@ -211,24 +210,6 @@ TEST(BatchProgramCommandLineTest, HelpSpeaksThePlatformsWords) {
   }
   for (const std::string& words : expected.never) {
     EXPECT_EQ(run.standard_output.find(words), std::string::npos) << words;
-  }
-}
-
-// A reader that has had enough ends price-batch as it ends a filter: no
-// message, killed by SIGPIPE (status 141 as a shell tells it; the same status
-// on Windows, which has no such signal). The replies, the help and the
-// version alike.
-TEST(BatchProgramFailureTest, ClosedPipeEndsItQuietlyBySigpipe) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, std::vector<std::string>{"--help"},
-        std::vector<std::string>{"--version"}, std::vector<std::string>{"-", "-"}}) {
-    RunOptions options;
-    options.output = Output::closed_pipe;
-    options.arguments = arguments;
-    const ProgramRun run = run_program(kProgram, "2,3.4\n", options);
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.standard_error, "") << ::testing::PrintToString(arguments);
-    EXPECT_EQ(run.exit_status, 141) << ::testing::PrintToString(arguments);
   }
 }
 

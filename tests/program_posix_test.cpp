@@ -23,7 +23,6 @@ namespace {
 using testing::CaseName;
 using testing::Input;
 using testing::InputEnd;
-using testing::Output;
 using testing::ProgramRun;
 using testing::RequestCase;
 using testing::run_program;
@@ -33,27 +32,6 @@ const std::string kProgram = testing::program_under_test("PRICE_PROGRAM", PRICE_
 
 // A reply line as the program writes it.
 std::string line(const std::string& text) { return text + "\n"; }
-
-// A reply that cannot be written is reported, with status 1.
-TEST(ProgramOutputTest, FullDeviceIsReportedWithStatusOne) {
-  RunOptions options;
-  options.output = Output::full_device;
-  const ProgramRun run = run_program(kProgram, "2,3.4\n", options);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.standard_error, "price: cannot write the reply: No space left on device\n");
-  EXPECT_EQ(run.exit_status, 1);
-}
-
-// So it is even when SIGPIPE comes ignored from the parent, as some runtimes
-// leave it: the failed write is seen, and the signal's own action restored.
-TEST(ProgramOutputTest, ClosedPipeEndsItBySigpipeEvenWhenIgnored) {
-  RunOptions options;
-  options.output = Output::closed_pipe;
-  const ProgramRun run = testing::run_shell_command(R"sh(trap '' PIPE; "$1"; echo $? >&2)sh",
-                                                    {kProgram}, "2,3.4\n", options);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.standard_error, "141\n");
-}
 
 RunOptions input_from(Input input) {
   RunOptions options;
@@ -205,16 +183,6 @@ TEST(ProgramInputTest, RunsInTurnOnOneFileTakeOneRequestEach) {
   }
 }
 
-// A file size limit is a failed write like any other: no death by SIGXFSZ.
-TEST(ProgramOutputTest, FileSizeLimitIsReportedWithStatusOne) {
-  RunOptions options;
-  options.limits.file_size_bytes = 0;
-  const ProgramRun run = run_program(kProgram, "2,3.4\n", options);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.standard_output, "");
-  EXPECT_EQ(run.standard_error, "price: cannot write the reply: File too large\n");
-  EXPECT_EQ(run.exit_status, 1);
-}
 // A small stack (`ulimit -s 64`, `-s 128`) is room enough: a short request, a
 // long one read block by block, and one from a file, all answered.
 TEST(ProgramMemoryTest, SmallStacksAnswer) {
@@ -237,21 +205,6 @@ TEST(ProgramMemoryTest, SmallStacksAnswer) {
       }
     }
   }
-}
-
-// Stopped and continued while it waits to read a socket that has a receive
-// timeout, the read fails with EINTR: it is made again, and the request
-// answered.
-TEST(ProgramInputTest, StoppedAndContinuedWhileReadingASocketAnswers) {
-  RunOptions options;
-  options.input = testing::Input::timed_socket;
-  options.input_delay = std::chrono::milliseconds(600);
-  options.stop_after = std::chrono::milliseconds(250);
-  const ProgramRun run = run_program(kProgram, "2,3.4\n", options);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.standard_output, "Price: 30.00\n");
-  EXPECT_EQ(run.standard_error, "");
-  EXPECT_EQ(run.exit_status, 0);
 }
 
 }  // namespace

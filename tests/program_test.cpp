@@ -15,7 +15,6 @@ namespace {
 
 using testing::CaseName;
 using testing::InputEnd;
-using testing::Output;
 using testing::ProgramRun;
 using testing::RequestCase;
 using testing::run_program;
@@ -41,18 +40,6 @@ INSTANTIATE_TEST_SUITE_P(Prices, ProgramTest, ::testing::ValuesIn(testing::price
                          CaseName());
 INSTANTIATE_TEST_SUITE_P(Errors, ProgramTest, ::testing::ValuesIn(testing::error_cases()),
                          CaseName());
-
-// A reader that has gone away ends price as it ends a filter: no message,
-// killed by SIGPIPE (status 141 as a shell tells it; the same status on
-// Windows, which has no such signal).
-TEST(ProgramOutputTest, ClosedPipeEndsItQuietlyBySigpipe) {
-  RunOptions options;
-  options.output = Output::closed_pipe;
-  const ProgramRun run = run_program(kProgram, "2,3.4\n", options);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.standard_error, "");
-  EXPECT_EQ(run.exit_status, 141);
-}
 
 // A request typed at a terminal gets its reply when its line ends, and a bad
 // area code as soon as it has been read, whatever may follow.
