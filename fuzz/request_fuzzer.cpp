@@ -11,16 +11,16 @@
 #include "answer.hpp"
 #include "float_bits.hpp"
 #include "fuzz_check.hpp"
+#include "piece_stream.hpp"
 #include "reference_rule.hpp"
 #include "reply.hpp"
 #include "request_reader.hpp"
-#include "string_stream.hpp"
 
 using price::fuzzing::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view request(reinterpret_cast<const char*>(data), size);
-  price::testing::StringStream stream(request);
+  price::testing::PieceStream stream(request);
   const price::Reply reply = price::answer_request(stream);
   // The reader looks at most one character past what it reads.
   check(stream.taken() <= size);
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(!line.empty() && line.back() == '\n' && line.find('\n') == line.size() - 1);
 
   // Read the request again, step by step, to recompute the reply.
-  price::testing::StringStream again(request);
+  price::testing::PieceStream again(request);
   price::RequestReader reader(again);
   const price::AreaCodeRead area = reader.read_area_code();
   switch (reply.kind) {

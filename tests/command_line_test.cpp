@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "target_system.hpp"
+
 namespace price::batch {
 namespace {
 
@@ -151,12 +153,14 @@ std::vector<CommandLineCase> cases() {
       refuses({"--help=1"}, R::unexpected_value, "help"),
       refuses({"--vers="}, R::unexpected_value, "version"),
   };
-#ifdef _WIN32
-  table.push_back(asks({"/?"}, Action::help));
+  // "/?" asks for the help on Windows, as its own tools take it; elsewhere it
+  // is a path like any other. After "--" it is a path everywhere.
+  if (testing::target_system() == testing::System::windows) {
+    table.push_back(asks({"/?"}, Action::help));
+  } else {
+    table.push_back(answers({"/?"}, 0, {"/?"}));
+  }
   table.push_back(answers({"--", "/?"}, 0, {"/?"}));
-#else
-  table.push_back(answers({"/?"}, 0, {"/?"}));  // a path like any other
-#endif
   return table;
 }
 

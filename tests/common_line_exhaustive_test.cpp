@@ -20,7 +20,6 @@
 //   both as the whole text and with more text after it; and its replies ended
 //   by CR LF are those replies with a CR before each LF.
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,48 +29,43 @@
 
 #include "chargeable_units.hpp"
 #include "common_line.hpp"
-#include "every_core.hpp"
+#include "exhaustive_proof.hpp"
 #include "float_bits.hpp"
 #include "line_answers.hpp"
 #include "line_end.hpp"
 #include "reply.hpp"
 #include "short_decimal.hpp"
+#include "target_system.hpp"
 #include "tariff.hpp"
 
 namespace price {
 namespace {
 
-constexpr std::size_t kShown = 10;
-
-struct Tally {
-  std::uint64_t checked = 0;
-  std::uint64_t differences = 0;
-  std::array<std::array<char, 64>, kShown> shown{};  // what differed, as text
-};
+// What differed, as text.
+using Shown = std::array<char, 64>;
+using Tally = testing::Tally<Shown>;
 
 void record(Tally& tally, bool same, std::string_view what) {
-  ++tally.checked;
+  tally.count();
   if (same) {
     return;
   }
-  if (tally.differences < kShown) {
-    // Shown with every byte that is not printable as \xHH.
-    auto& text = tally.shown[tally.differences];
-    std::size_t at = 0;
-    for (const char c : what) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (at + 5 >= text.size()) {
-        break;
-      }
-      if (byte >= 0x20 && byte < 0x7F) {
-        text[at++] = c;
-      } else {
-        at += static_cast<std::size_t>(std::snprintf(text.data() + at, 5, "\\x%02x", byte));
-      }
+  // Shown with every byte that is not printable as \xHH.
+  Shown text{};
+  std::size_t at = 0;
+  for (const char c : what) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (at + 5 >= text.size()) {
+      break;
     }
-    text[at] = '\0';
+    if (byte >= 0x20 && byte < 0x7F) {
+      text[at++] = c;
+    } else {
+      at += static_cast<std::size_t>(std::snprintf(text.data() + at, 5, "\\x%02x", byte));
+    }
   }
-  ++tally.differences;
+  text[at] = '\0';
+  tally.differ(text);
 }
 
 // Runs check(item, tally) for items 0 to count - 1 on every core and returns
@@ -79,43 +73,27 @@ void record(Tally& tally, bool same, std::string_view what) {
 template <typename Check>
 std::uint64_t check_everywhere(const char* what, std::uint64_t count, std::uint64_t share,
                                Check check) {
-  std::atomic<std::uint64_t> next{0};
-  const unsigned threads = testing::thread_count();
-  std::array<Tally, testing::kMaxThreads> tallies{};
-  auto work = [&](unsigned thread) {
-    for (std::uint64_t first; (first = next.fetch_add(share)) < count;) {
-      const std::uint64_t last = first + share < count ? first + share : count;
-      for (std::uint64_t item = first; item < last; ++item) {
-        check(item, tallies[thread]);
-      }
-    }
-  };
-  testing::run_on_threads(threads, work);
-  std::uint64_t checked = 0;
-  std::uint64_t differences = 0;
-  for (unsigned thread = 0; thread < threads; ++thread) {
-    const Tally& tally = tallies[thread];
-    checked += tally.checked;
-    differences += tally.differences;
-    for (std::uint64_t i = 0; i < tally.differences && i < kShown; ++i) {
-      std::printf("  differs: %s\n", tally.shown[i].data());
-    }
-  }
-  std::printf("%u threads: %llu %s checked, %llu differ\n", threads,
-              static_cast<unsigned long long>(checked), what,
-              static_cast<unsigned long long>(differences));
-  std::fflush(stdout);
-  return differences;
+  const auto proof = testing::run_proof<Tally>(
+      count, share, [check](std::uint64_t first, std::uint64_t end, Tally& tally) {
+        for (std::uint64_t item = first; item < end; ++item) {
+          check(item, tally);
+        }
+      });
+  testing::print_summary(
+      proof,
+      [what](const Tally& tally) {
+        std::printf(": %llu %s checked, %llu differ\n",
+                    static_cast<unsigned long long>(tally.counts[0]), what,
+                    static_cast<unsigned long long>(tally.differences));
+      },
+      [](const Shown& text) { std::printf("  differs: %s\n", text.data()); });
+  return proof.tally.differences;
 }
 
 // printf is checked against every price on the systems whose C library
 // prints in reasonable time; Windows' C runtime under Wine is slow, and the
 // reply is written by integer arithmetic alone, the same on every system.
-#ifdef _WIN32
-constexpr bool kCheckPrintf = false;
-#else
-constexpr bool kCheckPrintf = true;
-#endif
+bool checks_printf() { return testing::target_system() != testing::System::windows; }
 
 // The reply line to a price as printf's "%.2f" writes it.
 bool is_printfs(float price, std::string_view line) {
@@ -152,7 +130,7 @@ void check_halved_price(std::uint64_t item, Tally& tally) {
   char general[kReplyBufferSize];
   const bool same = static_cast<double>(price) * 2.0 == static_cast<double>(halves) &&
                     format_reply({ReplyKind::price, price}, general) == written &&
-                    (!kCheckPrintf || is_printfs(price, written));
+                    (!checks_printf() || is_printfs(price, written));
   std::array<char, 64> what{};
   if (!same) {
     std::snprintf(what.data(), what.size(), "area %d, %d units", area_code, units);

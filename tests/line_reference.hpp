@@ -7,14 +7,14 @@
 #include <string_view>
 
 #include "answer.hpp"
+#include "piece_stream.hpp"
 #include "reply.hpp"
-#include "string_stream.hpp"
 
 namespace price::testing {
 
 // The single-request reply to one line (given without its LF).
 inline std::string line_reply(std::string_view line) {
-  StringStream stream(line);
+  PieceStream stream(line);
   char buffer[kReplyBufferSize];
   return std::string(format_reply(answer_request(stream), buffer));
 }

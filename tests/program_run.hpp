@@ -148,17 +148,11 @@ inline std::string program_under_test(const char* variable, const char* built) {
 
 // Text as a program writes it on standard output: a console program's text
 // output ends its lines in CR LF on Windows.
-inline std::string as_written(std::string_view text) {
-#ifdef _WIN32
-  std::string written;
-  for (const char c : text) {
-    written += c == '\n' ? std::string_view("\r\n") : std::string_view(&c, 1);
-  }
-  return written;
-#else
-  return std::string(text);
-#endif
-}
+std::string as_written(std::string_view text);
+
+// This process's identifier, which keeps the names of its files apart from
+// other runs'.
+int process_id();
 
 // Runs program with the options' arguments and waits for it to exit, at most a
 // few seconds once its input is written when the input is kept open. With
@@ -170,6 +164,15 @@ ProgramRun run_program(const std::string& program, const std::vector<InputPiece>
 inline ProgramRun run_program(const std::string& program, std::string_view input,
                               const RunOptions& options = {}) {
   return run_program(program, std::vector<InputPiece>{{input}}, options);
+}
+
+// Runs program with these arguments and every other option as it comes.
+inline ProgramRun run_with_arguments(const std::string& program,
+                                     const std::vector<std::string>& arguments,
+                                     std::string_view input) {
+  RunOptions options;
+  options.arguments = arguments;
+  return run_program(program, input, options);
 }
 
 // Runs a command line with `/bin/sh -c`, the arguments given as $1, $2 and so

@@ -738,4 +738,8 @@ ProgramRun run_program(const std::string& program, const std::vector<InputPiece>
   return run;
 }
 
+std::string as_written(std::string_view text) { return std::string(text); }
+
+int process_id() { return static_cast<int>(::getpid()); }
+
 }  // namespace price::testing

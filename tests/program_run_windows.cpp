@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "program_run.hpp"
 
@@ -214,5 +215,15 @@ ProgramRun run_program(const std::string& program, const std::vector<InputPiece>
   run.standard_error = contents(error.get());
   return run;
 }
+
+std::string as_written(std::string_view text) {
+  std::string written;
+  for (const char c : text) {
+    written += c == '\n' ? std::string_view("\r\n") : std::string_view(&c, 1);
+  }
+  return written;
+}
+
+int process_id() { return static_cast<int>(GetCurrentProcessId()); }
 
 }  // namespace price::testing

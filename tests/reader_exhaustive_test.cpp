@@ -12,14 +12,13 @@
 // difference.
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "every_core.hpp"
+#include "exhaustive_proof.hpp"
 #include "line_answers.hpp"
 #include "line_reference.hpp"
 #include "reply.hpp"
@@ -40,22 +39,17 @@ using testing::ScanfOutcome;
 // after the comma, refused before the comma) and '\n' (white space too, and the
 // end of a line for price-batch).
 constexpr std::string_view kAlphabet = "019,.eE-+xin \n";
-constexpr int kOutcomes = 5;
-constexpr std::size_t kShown = 10;
+constexpr std::size_t kOutcomes = 5;
 
-struct Tally {
-  std::array<std::uint64_t, kOutcomes> outcomes{};
-  std::uint64_t lines_checked = 0;  // framing: strings checked
-  std::uint64_t line_differences = 0;
-  std::array<std::string, kShown> shown;  // the first differences found
-  std::size_t shown_count = 0;
-
-  void show(std::string text) {
-    if (shown_count < kShown) {
-      shown[shown_count++] = std::move(text);
-    }
-  }
+// What the proof counts: the outcome of each string read, indexed by
+// ScanfOutcome, then these.
+enum Count : std::size_t {
+  kLinesChecked = kOutcomes,  // strings framed as lines and checked
+  kLineDifferences,           // of those, the ones whose replies differ
+  kCounts
 };
+
+using Tally = testing::Tally<std::string, kCounts>;
 
 // The string with the given index among those of its length.
 std::string string_number(std::uint64_t index, int length) {
@@ -85,10 +79,10 @@ std::string printable(std::string_view text) {
 
 void check_reading(const std::string& text, Tally& tally) {
   const testing::ScanfComparison comparison = testing::compare_with_scanf(text);
-  ++tally.outcomes[static_cast<std::size_t>(comparison.outcome)];
+  tally.count(static_cast<std::size_t>(comparison.outcome));
   if (comparison.outcome == ScanfOutcome::differs) {
-    tally.show(printable(text) + ": " + comparison.what + " (sscanf assigned " +
-               std::to_string(comparison.assigned) + ")");
+    tally.differ(printable(text) + ": " + comparison.what + " (sscanf assigned " +
+                 std::to_string(comparison.assigned) + ")");
   }
 }
 
@@ -111,10 +105,10 @@ void check_framing(const std::string& text, Tally& tally) {
   const std::string expected = testing::line_replies(text);
   const bool same = written == expected && pipeline_replies(text, 2) == expected &&
                     pipeline_replies(text, 5) == expected;
-  ++tally.lines_checked;
+  tally.count(kLinesChecked);
   if (!same) {
-    ++tally.line_differences;
-    tally.show(printable(text) + ": framed replies differ from the single-request answers");
+    tally.count(kLineDifferences);
+    tally.differ(printable(text) + ": framed replies differ from the single-request answers");
   }
 }
 
@@ -141,62 +135,51 @@ int run(int max_length, int max_line_length) {
       }
     }
   }
-  std::atomic<std::size_t> next{0};
-  const unsigned threads = testing::thread_count();
-  std::array<Tally, testing::kMaxThreads> tallies{};
-  auto work = [&](unsigned thread) {
-    for (std::size_t s; (s = next.fetch_add(1)) < slice_count;) {
-      const Slice& slice = slices[s];
-      for (std::uint64_t index = slice.first; index < slice.end; ++index) {
-        const std::string text = string_number(index, slice.length);
-        if (slice.framing) {
-          check_framing(text, tallies[thread]);
-        } else {
-          check_reading(text, tallies[thread]);
+  const auto proof = testing::run_proof<Tally>(
+      slice_count, 1, [&slices](std::uint64_t first, std::uint64_t end, Tally& tally) {
+        for (std::uint64_t s = first; s < end; ++s) {
+          const Slice& slice = slices[s];
+          for (std::uint64_t index = slice.first; index < slice.end; ++index) {
+            const std::string text = string_number(index, slice.length);
+            if (slice.framing) {
+              check_framing(text, tally);
+            } else {
+              check_reading(text, tally);
+            }
+          }
         }
-      }
-    }
+      });
+  const Tally& total = proof.tally;
+  const auto count = [&total](std::size_t kind) {
+    return static_cast<unsigned long long>(total.counts[kind]);
   };
-  testing::run_on_threads(threads, work);
-
-  Tally total;
-  for (unsigned t = 0; t < threads; ++t) {
-    for (int i = 0; i < kOutcomes; ++i) {
-      total.outcomes[static_cast<std::size_t>(i)] +=
-          tallies[t].outcomes[static_cast<std::size_t>(i)];
-    }
-    total.lines_checked += tallies[t].lines_checked;
-    total.line_differences += tallies[t].line_differences;
-    for (std::size_t i = 0; i < tallies[t].shown_count; ++i) {
-      total.show(tallies[t].shown[i]);
-    }
-  }
-  const auto count = [&](ScanfOutcome outcome) {
-    return static_cast<unsigned long long>(total.outcomes[static_cast<std::size_t>(outcome)]);
+  const auto outcome = [&count](ScanfOutcome kind) {
+    return count(static_cast<std::size_t>(kind));
   };
-  std::printf(
-      "%u threads, alphabet of %zu characters.\n"
-      "Reader, strings of up to %d characters: both read %llu, both stop at the area code %llu, "
-      "at the quantity %llu, decided otherwise %llu; differences %llu\n"
-      "Line framing, strings of up to %d characters: %llu checked, differences %llu\n",
-      threads, kAlphabet.size(), max_length, count(ScanfOutcome::both_read),
-      count(ScanfOutcome::area_stop), count(ScanfOutcome::quantity_stop),
-      count(ScanfOutcome::by_decision), count(ScanfOutcome::differs), max_line_length,
-      static_cast<unsigned long long>(total.lines_checked),
-      static_cast<unsigned long long>(total.line_differences));
-  for (std::size_t i = 0; i < total.shown_count; ++i) {
-    std::printf("  %s\n", total.shown[i].c_str());
-  }
+  testing::print_summary(
+      proof,
+      [&](const Tally&) {
+        std::printf(
+            ", alphabet of %zu characters.\n"
+            "Reader, strings of up to %d characters: both read %llu, both stop at the area code "
+            "%llu, at the quantity %llu, decided otherwise %llu; differences %llu\n"
+            "Line framing, strings of up to %d characters: %llu checked, differences %llu\n",
+            kAlphabet.size(), max_length, outcome(ScanfOutcome::both_read),
+            outcome(ScanfOutcome::area_stop), outcome(ScanfOutcome::quantity_stop),
+            outcome(ScanfOutcome::by_decision), outcome(ScanfOutcome::differs), max_line_length,
+            count(kLinesChecked), count(kLineDifferences));
+      },
+      [](const std::string& shown) { std::printf("  %s\n", shown.c_str()); });
   std::uint64_t readings = 0;
-  for (const std::uint64_t n : total.outcomes) {
-    readings += n;
+  for (std::size_t kind = 0; kind < kOutcomes; ++kind) {
+    readings += total.counts[kind];
   }
   const bool all_checked =
-      readings == expected_readings && total.lines_checked == expected_framings;
+      readings == expected_readings && total.counts[kLinesChecked] == expected_framings;
   if (!all_checked) {
     std::printf("not every string was checked\n");
   }
-  return all_checked && count(ScanfOutcome::differs) == 0 && total.line_differences == 0 ? 0 : 1;
+  return all_checked && total.differences == 0 ? 0 : 1;
 }
 
 }  // namespace

@@ -9,15 +9,16 @@
 #include <ostream>
 #include <string>
 
+#include "block_stream.hpp"
 #include "case_names.hpp"
 #include "float_bits.hpp"
-#include "string_stream.hpp"
+#include "piece_stream.hpp"
 
 namespace price {
 namespace {
 
 using testing::float_bits;
-using testing::StringStream;
+using testing::PieceStream;
 
 struct AreaCodeCase {
   std::string text;
@@ -44,7 +45,7 @@ class AreaCodeTest : public ::testing::TestWithParam<AreaCodeCase> {};
 
 TEST_P(AreaCodeTest, ReadsAreaCode) {
   const AreaCodeCase& c = GetParam();
-  StringStream stream(c.text);
+  PieceStream stream(c.text);
   RequestReader reader(stream);
   const AreaCodeRead read = reader.read_area_code();
   EXPECT_EQ(read.status, c.status);
@@ -117,12 +118,14 @@ void expect_quantity(Stream& stream, const QuantityCase& c, const std::string& h
 TEST_P(QuantityTest, ReadsQuantity) {
   const QuantityCase& c = GetParam();
   for (const std::string& request : {"1" + c.text, "1" + c.text + "\n"}) {
-    for (const std::size_t block : {std::size_t{1}, std::size_t{3}, request.size()}) {
-      StringStream stream(request, block);
-      expect_quantity(stream, c, "blocks of " + std::to_string(block));
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}}) {
+      PieceStream stream(request, piece);
+      expect_quantity(stream, c, "pieces of " + std::to_string(piece));
     }
+    BlockStream whole(request);
+    expect_quantity(whole, c, "one block");
     for (std::size_t cut = 1; cut < request.size() && request.size() < 400; ++cut) {
-      testing::SplitStream stream(request, cut);
+      PieceStream stream = PieceStream::cut_at(request, cut);
       expect_quantity(stream, c, "cut after " + std::to_string(cut));
     }
   }
@@ -212,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A terminal user gets the reply when the line ends: the reader takes only the
 // character that ends the number, never what follows it.
 TEST(RequestReaderTest, StopsOneCharacterAfterTheNumber) {
-  StringStream stream("2,3.4\nmore text");
+  PieceStream stream("2,3.4\nmore text");
   RequestReader reader(stream);
   ASSERT_EQ(reader.read_area_code().status, AreaCodeStatus::read);
   ASSERT_EQ(reader.read_quantity().status, QuantityStatus::read);
@@ -220,7 +223,7 @@ TEST(RequestReaderTest, StopsOneCharacterAfterTheNumber) {
 }
 
 TEST(RequestReaderTest, StopsOneCharacterAfterTheAreaCode) {
-  StringStream stream("17,3.4");
+  PieceStream stream("17,3.4");
   RequestReader reader(stream);
   EXPECT_EQ(reader.read_area_code().value, 17);
   EXPECT_EQ(stream.taken(), 3U);

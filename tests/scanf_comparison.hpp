@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "block_stream.hpp"
 #include "float_bits.hpp"
+#include "piece_stream.hpp"
 #include "request_reader.hpp"
-#include "string_stream.hpp"
 
 namespace price::testing {
 
@@ -62,16 +63,16 @@ inline bool beyond_32_bits(std::string_view text) {
 struct Reading {
   AreaCodeRead area;
   QuantityRead quantity;
-  std::size_t taken;  // characters the reader took from the stream
 };
 
-inline Reading read_request(StringStream& stream) {
+template <typename Stream>
+Reading read_request(Stream& stream) {
   RequestReader reader(stream);
   const AreaCodeRead area = reader.read_area_code();
   const QuantityRead quantity = area.status == AreaCodeStatus::missing
                                     ? QuantityRead{QuantityStatus::missing, 0.0F}
                                     : reader.read_quantity();
-  return {area, quantity, stream.taken()};
+  return {area, quantity};
 }
 
 inline bool same_reading(const Reading& a, const Reading& b) {
@@ -95,10 +96,11 @@ inline ScanfComparison compare_with_scanf(const std::string& text) {
     return ScanfComparison{ScanfOutcome::differs, what, assigned};
   };
 
-  StringStream stream(text);
+  PieceStream stream(text);
   const Reading reading = read_request(stream);
+  const std::size_t taken = stream.taken();  // characters the reader took
   const std::string line = text + "\n";
-  StringStream block(line, line.size());
+  BlockStream block(line);
   if (!same_reading(reading, read_request(block))) {
     return differs("a different reading from one block");
   }
@@ -138,7 +140,7 @@ inline ScanfComparison compare_with_scanf(const std::string& text) {
       float_bits(quantity.value) != float_bits(c_quantity)) {
     return differs("a different quantity");
   }
-  if (consumed < 0 || reading.taken > static_cast<std::size_t>(consumed) + 1) {
+  if (consumed < 0 || taken > static_cast<std::size_t>(consumed) + 1) {
     return differs("more than one character taken past the number");
   }
   return {ScanfOutcome::both_read, nullptr, assigned};

@@ -8,12 +8,11 @@
 #include <fast_float/fast_float.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <system_error>
 
-#include "every_core.hpp"
+#include "exhaustive_proof.hpp"
 #include "float_bits.hpp"
 #include "short_decimal.hpp"
 
@@ -21,7 +20,6 @@ namespace price {
 namespace {
 
 constexpr int kNoPoint = -1;
-constexpr std::size_t kShown = 10;
 // Room for the longest, a point, the LF after and enough bytes after those that
 // the hand reader reads a word at a time, as it does in the midst of a text.
 constexpr std::size_t kMaxText = 32;
@@ -41,11 +39,7 @@ struct Text {
   std::size_t length = 0;  // without the LF
 };
 
-struct Tally {
-  std::uint64_t checked = 0;
-  std::uint64_t differences = 0;
-  std::array<Text, kShown> shown{};
-};
+using Tally = testing::Tally<Text>;
 
 std::uint64_t power_of_ten(int exponent) {
   std::uint64_t power = 1;
@@ -104,12 +98,9 @@ void check_slice(const Slice& slice, Tally& tally) {
   Text text = first_text(slice, places);
   const std::uint64_t count = power_of_ten(slice.digit_count - slice.leading_count);
   for (std::uint64_t n = 0; n < count; ++n) {
-    ++tally.checked;
+    tally.count();
     if (!reads_as_fast_float(text)) {
-      if (tally.differences < kShown) {
-        tally.shown[tally.differences] = text;
-      }
-      ++tally.differences;
+      tally.differ(text);
     }
     // The next number: the free digits count up like an odometer.
     for (int digit = slice.digit_count - 1; digit >= slice.leading_count; --digit) {
@@ -169,33 +160,27 @@ int run() {
       }
     }
   }
-  std::atomic<std::size_t> next{0};
-  const unsigned threads = testing::thread_count();
-  std::array<Tally, testing::kMaxThreads> tallies{};
-  auto work = [&](unsigned thread) {
-    for (std::size_t s; (s = next.fetch_add(1)) < slice_count;) {
-      check_slice(slices[s], tallies[thread]);
-    }
-  };
-  testing::run_on_threads(threads, work);
-
-  std::uint64_t checked = 0;
-  std::uint64_t differences = 0;
-  for (unsigned thread = 0; thread < threads; ++thread) {
-    const Tally& tally = tallies[thread];
-    checked += tally.checked;
-    differences += tally.differences;
-    for (std::uint64_t i = 0; i < tally.differences && i < kShown; ++i) {
-      const Text& text = tally.shown[i];
-      std::printf("\"%.*s\": read by hand differently from fast_float\n",
-                  static_cast<int>(text.length), text.chars.data());
-    }
-  }
-  std::printf(
-      "%u threads: %llu short decimals of up to %d digits read by hand and by fast_float, "
-      "%llu differ\n",
-      threads, static_cast<unsigned long long>(checked), kMaxShortDecimalDigits,
-      static_cast<unsigned long long>(differences));
+  const auto proof = testing::run_proof<Tally>(
+      slice_count, 1, [&slices](std::uint64_t first, std::uint64_t end, Tally& tally) {
+        for (std::uint64_t s = first; s < end; ++s) {
+          check_slice(slices[s], tally);
+        }
+      });
+  const std::uint64_t checked = proof.tally.counts[0];
+  const std::uint64_t differences = proof.tally.differences;
+  testing::print_summary(
+      proof,
+      [](const Tally& tally) {
+        std::printf(
+            ": %llu short decimals of up to %d digits read by hand and by fast_float, "
+            "%llu differ\n",
+            static_cast<unsigned long long>(tally.counts[0]), kMaxShortDecimalDigits,
+            static_cast<unsigned long long>(tally.differences));
+      },
+      [](const Text& text) {
+        std::printf("\"%.*s\": read by hand differently from fast_float\n",
+                    static_cast<int>(text.length), text.chars.data());
+      });
   int longer = 0;
   const int refused = refused_longer_texts(longer);
   std::printf("%d of %d texts of %d digits refused\n", refused, longer, kMaxShortDecimalDigits + 1);
