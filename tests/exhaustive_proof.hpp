@@ -108,7 +108,9 @@ struct Proof {
 template <typename ProofTally, typename Check>
 Proof<ProofTally> run_proof(std::uint64_t count, std::uint64_t share, Check check) {
   std::atomic<std::uint64_t> next{0};
-  std::array<ProofTally, kMaxThreads> tallies{};
+  // Not on the stack: a tally keeps the first differences, and there is one
+  // a thread. Each proof program runs one proof, once.
+  static std::array<ProofTally, kMaxThreads> tallies{};
   auto work = [&](unsigned thread) {
     for (std::uint64_t first; (first = next.fetch_add(share)) < count;) {
       check(first, count - first < share ? count : first + share, tallies[thread]);

@@ -121,7 +121,7 @@ int run(int max_length, int max_line_length) {
     bool framing;
   };
   // At most 1024 slices of each length, of at least 2^16 strings each.
-  std::array<Slice, std::size_t{2} * 9 * 1025> slices{};
+  static std::array<Slice, std::size_t{2} * 9 * 1025> slices{};  // not on the stack
   std::size_t slice_count = 0;
   std::uint64_t expected_readings = 0;
   std::uint64_t expected_framings = 0;
@@ -136,7 +136,7 @@ int run(int max_length, int max_line_length) {
     }
   }
   const auto proof = testing::run_proof<Tally>(
-      slice_count, 1, [&slices](std::uint64_t first, std::uint64_t end, Tally& tally) {
+      slice_count, 1, [](std::uint64_t first, std::uint64_t end, Tally& tally) {
         for (std::uint64_t s = first; s < end; ++s) {
           const Slice& slice = slices[s];
           for (std::uint64_t index = slice.first; index < slice.end; ++index) {

@@ -147,7 +147,7 @@ int run() {
   constexpr int kLeadingDigits = 3;
   constexpr std::size_t kMaxSlices =
       std::size_t{kMaxShortDecimalDigits} * (kMaxShortDecimalDigits + 2) * 1000;
-  std::array<Slice, kMaxSlices> slices{};
+  static std::array<Slice, kMaxSlices> slices{};  // 1.3 MB: not on the stack
   std::size_t slice_count = 0;
   std::uint64_t expected = 0;
   for (int digit_count = 1; digit_count <= kMaxShortDecimalDigits; ++digit_count) {
@@ -161,7 +161,7 @@ int run() {
     }
   }
   const auto proof = testing::run_proof<Tally>(
-      slice_count, 1, [&slices](std::uint64_t first, std::uint64_t end, Tally& tally) {
+      slice_count, 1, [](std::uint64_t first, std::uint64_t end, Tally& tally) {
         for (std::uint64_t s = first; s < end; ++s) {
           check_slice(slices[s], tally);
         }
