@@ -22,7 +22,8 @@ template <bool keep_statuses>
 std::size_t price_each_on_this_processor(const std::int32_t* areas, const float* quantities,
                                          std::size_t count, float* prices, std::uint8_t* statuses) {
   // The compiler's run-time library reads the processor's features once, as
-  // any program that it links starts.
+  // the program or library that it is linked into starts; before that none is
+  // seen, and the SSE2 loop is taken, right on any processor.
   if (__builtin_cpu_supports("avx2")) {
     return statuses == nullptr ? price_each_avx2<false>(areas, quantities, count, prices, statuses)
                                : price_each_avx2<true>(areas, quantities, count, prices, statuses);
