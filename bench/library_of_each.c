@@ -1,7 +1,8 @@
 /* price_of_each against a loop of price_of calls over the same arrays of
  * areas and quantities (a mix: 2% area errors, whole numbers, two decimals,
  * one decimal, and 10% too large to price), interleaved rounds, each figure
- * the median of the rounds.
+ * the median of the rounds; beside them the floor of the memory traffic, the
+ * same loads and stores with nothing priced.
  *   library_of_each [COUNT [ROUNDS]]   (10^7 and 7 by default) */
 #include <price/price.h>
 
@@ -52,6 +53,7 @@ int main(int argc, char **argv) {
   double loop[kMostRounds];
   double each[kMostRounds];
   double each_alone[kMostRounds];
+  double floor[kMostRounds];
   size_t loop_priced = 0;
   size_t each_priced = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -69,6 +71,13 @@ int main(int argc, char **argv) {
     start = now();
     price_of_each(areas, quantities, count, prices, NULL);
     each_alone[round] = now() - start;
+    /* The floor: the same loads and stores, nothing priced. */
+    start = now();
+    for (size_t i = 0; i < count; ++i) {
+      prices[i] = quantities[i];
+      statuses[i] = (uint8_t)areas[i];
+    }
+    floor[round] = now() - start;
   }
   const double base = median(loop, rounds);
   printf("%zu elements, %d rounds, %zu priced by each\n", count, rounds, each_priced);
@@ -77,6 +86,8 @@ int main(int argc, char **argv) {
          median(each, rounds) / base);
   printf("price_of_each, no statuses   %8.2f ms  %.3f\n", median(each_alone, rounds) * 1e3,
          median(each_alone, rounds) / base);
+  printf("the arrays alone, no pricing %8.2f ms  %.3f\n", median(floor, rounds) * 1e3,
+         median(floor, rounds) / base);
   free(areas);
   free(quantities);
   free(prices);

@@ -5,51 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <string_view>
 
 #include "line_answers.hpp"
+#include "price_each.hpp"
 #include "pricing.hpp"
 #include "reply.hpp"
 #include "reply_chain.hpp"
 
-namespace {
-
-// The status price_of gives for the reply to values already read, which are
-// never an input error; without a branch, as price_of_each takes it too.
-constexpr price_status status_of(price::ReplyKind kind) {
-  return kind == price::ReplyKind::price        ? PRICE_OK
-         : kind == price::ReplyKind::area_error ? PRICE_AREA_ERROR
-                                                : PRICE_QUANTITY_ERROR;
-}
-
-// The count of prices is kept in 32 bits, a block at a time, as a count as
-// wide as size_t would keep the loop from being vectorised.
-template <bool keep_statuses>
-std::size_t price_each(const std::int32_t* areas, const float* quantities, std::size_t count,
-                       float* prices, std::uint8_t* statuses) {
-  constexpr std::size_t kBlock = std::size_t{1} << 20;
-  std::size_t priced = 0;
-  for (std::size_t start = 0; start < count; start += kBlock) {
-    const std::size_t end = count - start < kBlock ? count : start + kBlock;
-    std::uint32_t block_priced = 0;
-    for (std::size_t i = start; i < end; ++i) {
-      const price::Reply reply = price::price_request_in_lanes(areas[i], quantities[i]);
-      const bool is_price = reply.kind == price::ReplyKind::price;
-      prices[i] = is_price ? reply.price : std::numeric_limits<float>::quiet_NaN();
-      if constexpr (keep_statuses) {
-        statuses[i] = static_cast<std::uint8_t>(status_of(reply.kind));
-      }
-      block_priced += static_cast<std::uint32_t>(is_price);
-    }
-    priced += block_priced;
-  }
-  return priced;
-}
-
 static_assert(PRICE_REPLY_MAX >= price::kReplyRoom, "a reply line must fit PRICE_REPLY_MAX");
-
-}  // namespace
 
 extern "C" {
 
@@ -99,13 +63,12 @@ price_status price_of(std::int32_t area, float quantity, float* price) {
   if (reply.kind == price::ReplyKind::price) {
     *price = reply.price;
   }
-  return status_of(reply.kind);
+  return price::status_of(reply.kind);
 }
 
 std::size_t price_of_each(const std::int32_t* areas, const float* quantities, std::size_t count,
                           float* prices, std::uint8_t* statuses) {
-  return statuses == nullptr ? price_each<false>(areas, quantities, count, prices, statuses)
-                             : price_each<true>(areas, quantities, count, prices, statuses);
+  return price::price_each_on_this_processor(areas, quantities, count, prices, statuses);
 }
 
 const char* price_version() { return PRICE_VERSION_TEXT; }
