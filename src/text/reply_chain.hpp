@@ -52,7 +52,10 @@ inline char* reply_to_request(std::string_view request, char* out) {
       std::memcpy(line, request.data(), request.size());
     }
     line[request.size()] = '\n';
-    common = read_common_line(line, line + request.size() + 1);
+    // The whole buffer as the line's room: the reader stops at the first LF
+    // and reads no byte past it, and with the room it needs no test of the
+    // end at each character.
+    common = read_common_line(line, line + kShortRequest);
   } else {
     common = read_common_line(request.data(), request.data() + request.size());
   }
