@@ -14,7 +14,7 @@
 #include "chunk.hpp"
 #include "file_pipeline.hpp"
 #include "fuzz_check.hpp"
-#include "line_answers.hpp"
+#include "line_replies.hpp"
 #include "reply.hpp"
 #include "scripted_streams.hpp"
 #include "stream_pipeline.hpp"
@@ -25,13 +25,13 @@ namespace {
 
 constexpr std::size_t kSettingBytes = 6;
 
-// answer_lines with room for a few replies at a time: stopping where the room
+// reply_to_lines with room for a few replies at a time: stopping where the room
 // ends and going on from there loses and repeats nothing.
-void check_answer_lines(std::string_view input, std::string_view expected) {
+void check_reply_to_lines(std::string_view input, std::string_view expected) {
   std::string replies;
   char out[3 * price::kReplyRoom + 7];
   for (std::string_view rest = input; !rest.empty();) {
-    const price::LinesAnswered answered = price::answer_lines(rest, out, sizeof out);
+    const price::LinesReplied answered = price::reply_to_lines(rest, out, sizeof out);
     check(answered.text_used > 0 && answered.out_end <= out + sizeof out);
     replies.append(out, static_cast<std::size_t>(answered.out_end - out));
     rest.remove_prefix(answered.text_used);
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data) + kSettingBytes,
                                size - kSettingBytes);
   const price::testing::ExpectedReplies expected(input);
-  check_answer_lines(input, expected.all());
+  check_reply_to_lines(input, expected.all());
 
   price::batch::PipelineOptions options;
   options.threads = data[0] % 16U + 1;

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "answer.hpp"
 #include "float_bits.hpp"
 #include "fuzz_check.hpp"
 #include "piece_stream.hpp"
+#include "read_and_price.hpp"
 #include "reference_rule.hpp"
 #include "reply.hpp"
 #include "request_reader.hpp"
@@ -21,7 +21,7 @@ using price::fuzzing::check;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view request(reinterpret_cast<const char*>(data), size);
   price::testing::PieceStream stream(request);
-  const price::Reply reply = price::answer_request(stream);
+  const price::Reply reply = price::read_and_price(stream);
   // The reader looks at most one character past what it reads.
   check(stream.taken() <= size);
 

@@ -144,7 +144,7 @@ Chunk answered_chunk(ChunkStore& store, const std::string& lines, unsigned index
   std::copy(lines.begin(), lines.end(), chunk.input);
   start_chunk(chunk, 0);
   chunk.lines_end = lines.size();
-  answer_more(chunk);
+  answer_rest(chunk);
   return chunk;
 }
 
@@ -350,7 +350,7 @@ TEST(ChunkSequenceTest, StreamChunksAreWrittenInOrderWhicheverThreadAnswersThem)
         if ((chunk->sequence * 7919 + worker) % 5 == 0) {
           std::this_thread::yield();  // finished late, after later ones
         }
-        answer_more(*chunk);
+        answer_rest(*chunk);
         sequence.finish(*chunk);
       }
     });

@@ -16,7 +16,7 @@
 //   line (each area digit, spaces, a CR or none), and every text made from
 //   that line by replacing one of its characters by each of the 256 byte
 //   values, or by putting each byte value before, inside or after it, is
-//   answered by answer_lines as the general reader answers each of its lines,
+//   answered by reply_to_lines as the general reader answers each of its lines,
 //   both as the whole text and with more text after it; and its replies ended
 //   by CR LF are those replies with a CR before each LF.
 #include <array>
@@ -31,8 +31,8 @@
 #include "common_line.hpp"
 #include "exhaustive_proof.hpp"
 #include "float_bits.hpp"
-#include "line_answers.hpp"
 #include "line_end.hpp"
+#include "line_replies.hpp"
 #include "reply.hpp"
 #include "short_decimal.hpp"
 #include "target_system.hpp"
@@ -215,7 +215,7 @@ constexpr std::string_view kMoreText = "\n7777777777777777777777777777777";
 char* general_replies(std::string_view text, char* out) {
   for (std::string_view rest = text; !rest.empty();) {
     const std::size_t lf = rest.find('\n');
-    out = answer_line(rest.substr(0, lf), out);
+    out = general_reply_to_line(rest.substr(0, lf), out);
     rest.remove_prefix(lf == std::string_view::npos ? rest.size() : lf + 1);
   }
   return out;
@@ -226,7 +226,7 @@ using Replies = std::array<char, 32 * kReplyBufferSize>;
 // Whether the replies ended by CR LF are the LF ones with a CR before each LF.
 bool crlf_replies_match(std::string_view text, std::string_view lf_replies) {
   std::array<char, 2 * sizeof(Replies)> replies{};
-  const LinesAnswered answered = answer_lines(text, replies.data(), replies.size(), LineEnd::crlf);
+  const LinesReplied answered = reply_to_lines(text, replies.data(), replies.size(), LineEnd::crlf);
   if (answered.text_used != text.size()) {
     return false;
   }
@@ -243,7 +243,7 @@ bool crlf_replies_match(std::string_view text, std::string_view lf_replies) {
 }
 
 std::string_view lines_answered(std::string_view text, Replies& replies) {
-  const LinesAnswered answered = answer_lines(text, replies.data(), replies.size());
+  const LinesReplied answered = reply_to_lines(text, replies.data(), replies.size());
   const auto length = static_cast<std::size_t>(answered.out_end - replies.data());
   // A line left unanswered, or replies ended by CR LF that are not the same
   // replies, make the replies differ.
@@ -253,7 +253,7 @@ std::string_view lines_answered(std::string_view text, Replies& replies) {
              : std::string_view();
 }
 
-// answer_lines against the general reader on each line of the text, alone and
+// reply_to_lines against the general reader on each line of the text, alone and
 // with kMoreText after it. The lines of kMoreText, an empty one or an end to
 // the text's last line and then digits, have the general reader's replies
 // after the text's.
@@ -269,9 +269,9 @@ bool answered_as_general_reader(const char* text, std::size_t length) {
     return false;
   }
   if (length == 0 || whole[length - 1] == '\n') {
-    expected_end = answer_line({}, expected_end);
+    expected_end = general_reply_to_line({}, expected_end);
   }
-  expected_end = answer_line(kMoreText.substr(1), expected_end);
+  expected_end = general_reply_to_line(kMoreText.substr(1), expected_end);
   return lines_answered({whole.data(), length + kMoreText.size()}, replies) ==
          std::string_view(expected.data(),
                           static_cast<std::size_t>(expected_end - expected.data()));

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "answer.hpp"
 #include "piece_stream.hpp"
+#include "read_and_price.hpp"
 #include "reply.hpp"
 
 namespace price::testing {
@@ -16,7 +16,7 @@ namespace price::testing {
 inline std::string line_reply(std::string_view line) {
   PieceStream stream(line);
   char buffer[kReplyBufferSize];
-  return std::string(format_reply(answer_request(stream), buffer));
+  return std::string(format_reply(read_and_price(stream), buffer));
 }
 
 // The replies to every line of the text, in order: a line is the bytes before

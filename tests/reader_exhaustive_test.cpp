@@ -19,8 +19,8 @@
 #include <string_view>
 
 #include "exhaustive_proof.hpp"
-#include "line_answers.hpp"
 #include "line_reference.hpp"
+#include "line_replies.hpp"
 #include "reply.hpp"
 #include "scanf_comparison.hpp"
 #include "scripted_streams.hpp"
@@ -100,7 +100,7 @@ std::string pipeline_replies(const std::string& text, std::size_t chunk_bytes) {
 
 void check_framing(const std::string& text, Tally& tally) {
   char replies[kReplyRoom * 16];
-  const LinesAnswered answered = answer_lines(text, replies, sizeof replies);
+  const LinesReplied answered = reply_to_lines(text, replies, sizeof replies);
   const std::string_view written(replies, static_cast<std::size_t>(answered.out_end - replies));
   const std::string expected = testing::line_replies(text);
   const bool same = written == expected && pipeline_replies(text, 2) == expected &&

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "line_answers.hpp"
+#include "line_replies.hpp"
 #include "price_each.hpp"
 #include "pricing.hpp"
 #include "reply.hpp"
@@ -33,9 +33,9 @@ std::size_t price_replies(const char* lines, std::size_t length, char* replies, 
   const std::string_view text = whole == 0 ? std::string_view() : std::string_view(lines, whole);
   // price-batch's loop while the room left holds any reply, then line by line
   // through a reply of its own, kept only where it fits.
-  price::LinesAnswered answered = {0, replies};
+  price::LinesReplied answered = {0, replies};
   if (room >= price::kReplyRoom) {
-    answered = price::answer_lines(text, replies, room);
+    answered = price::reply_to_lines(text, replies, room);
   }
   std::size_t left = room - static_cast<std::size_t>(answered.out_end - replies);
   while (answered.text_used != text.size()) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "line_answers.hpp"
+#include "line_replies.hpp"
 #include "reply.hpp"
 
 namespace price::batch {
@@ -45,8 +45,8 @@ void start_chunk(Chunk& chunk, std::uint64_t sequence) {
   chunk.replies_size = 0;
 }
 
-void answer_more(Chunk& chunk) {
-  const LinesAnswered answered = answer_lines(
+void answer_rest(Chunk& chunk) {
+  const LinesReplied answered = reply_to_lines(
       std::string_view(chunk.input + chunk.lines_begin, chunk.lines_end - chunk.lines_begin),
       chunk.replies, chunk.reply_room, chunk.line_end);
   chunk.lines_begin += answered.text_used;
@@ -62,7 +62,7 @@ int write_replies(Chunk& chunk, ByteSink& sink) {
     if (all_answered(chunk)) {
       return 0;
     }
-    answer_more(chunk);  // the lines its reply space could not hold
+    answer_rest(chunk);  // the lines its reply space could not hold
   }
 }
 
@@ -81,7 +81,7 @@ int write_replies(Chunk* const* chunks, unsigned count, ByteSink& sink) {
       return error;
     }
     if (!all_answered(*last)) {
-      answer_more(*last);
+      answer_rest(*last);
       if (const int error = write_replies(*last, sink); error != 0) {
         return error;
       }

@@ -79,7 +79,7 @@ void start_chunk(Chunk& chunk, std::uint64_t sequence);
 
 // Answers the chunk's lines from the first one not yet answered, with its
 // line end, as many as its reply space holds (those beyond are answered once these are written).
-void answer_more(Chunk& chunk);
+void answer_rest(Chunk& chunk);
 
 // Whether every line of the chunk has its reply made.
 inline bool all_answered(const Chunk& chunk) { return chunk.lines_begin == chunk.lines_end; }

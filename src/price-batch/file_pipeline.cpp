@@ -108,7 +108,7 @@ void FilePipeline::answer(FileChunk& chunk) {
   chunk.has_lines = lines.end > lines.begin;
   chunk.long_line = lines.long_line;
   chunk.read_error = lines.read_error;
-  answer_more(chunk);
+  answer_rest(chunk);
 }
 
 bool FilePipeline::fail(Outcome outcome, int error) {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "answer.hpp"
 #include "chunk.hpp"
 #include "long_line_stream.hpp"
+#include "read_and_price.hpp"
 #include "reply.hpp"
 
 namespace price::batch {
@@ -31,7 +31,7 @@ LongLineEnd answer_long_line(Chunk& chunk, std::size_t line_begin, std::size_t f
     std::memmove(chunk.input, chunk.input + line_begin, filled - line_begin);
   }
   LongLineStream<ReadMore> line(chunk.input, chunk.input_room, filled - line_begin, read_more);
-  const Reply reply = answer_request(line);
+  const Reply reply = read_and_price(line);
   line.skip_rest();
   chunk.replies_size = static_cast<std::size_t>(
       end_line(write_reply_line(reply, chunk.replies), chunk.line_end) - chunk.replies);

@@ -81,7 +81,7 @@ bool StreamHandOver::wait_helping(const Done& done) {
     if (Chunk* const oldest = oldest_ready()) {
       oldest->state = ChunkState::answering;
       mutex_.unlock();
-      answer_more(*oldest);
+      answer_rest(*oldest);
       finish(*oldest);
       mutex_.lock();
       continue;

@@ -88,7 +88,7 @@ bool StreamPipeline::prepare(unsigned thread) { return chunks_.add_own(store_, o
 
 void StreamPipeline::work(unsigned /*thread*/) {
   while (Chunk* const chunk = chunks_.take_ready()) {
-    answer_more(*chunk);
+    answer_rest(*chunk);
     chunks_.finish(*chunk);
   }
 }

@@ -13,9 +13,9 @@
 #include <optional>
 #include <string_view>
 
-#include "answer.hpp"
 #include "common_line.hpp"
-#include "line_answers.hpp"
+#include "line_replies.hpp"
+#include "read_and_price.hpp"
 #include "reply.hpp"
 #include "request_reader.hpp"
 #include "tariff.hpp"
@@ -34,7 +34,7 @@ inline const char* reply_to_line(const char* line, const char* end, char*& out) 
   const void* const lf = std::memchr(line, '\n', static_cast<std::size_t>(end - line));
   // With its LF: a number that ends before it can be read in place.
   const char* const next = lf != nullptr ? static_cast<const char*>(lf) + 1 : end;
-  out = answer_line(std::string_view(line, static_cast<std::size_t>(next - line)), out);
+  out = general_reply_to_line(std::string_view(line, static_cast<std::size_t>(next - line)), out);
   return next;
 }
 
@@ -62,7 +62,7 @@ inline char* reply_to_request(std::string_view request, char* out) {
   if (common.next != nullptr) {
     return write_common_line_reply(common, out);
   }
-  return answer_line(request, out);
+  return general_reply_to_line(request, out);
 }
 
 // A character stream that gives a block already taken from `stream` first,
@@ -122,7 +122,7 @@ StreamReply reply_to_stream(Stream& stream, bool read_past_area_error, char* out
   }
   ResumedStream<Stream> resumed(first, stream);
   RequestReader<ResumedStream<Stream>> reader(resumed);
-  const Reply reply = answer_request(reader);
+  const Reply reply = read_and_price(reader);
   if (stream.error() != 0) {
     return {out, stream.error(), std::nullopt};
   }

@@ -1,5 +1,5 @@
 // Lines answered one by one: each reply is the reply to that line alone.
-#include "line_answers.hpp"
+#include "line_replies.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@
 namespace price {
 namespace {
 
-std::string answer_text(std::string_view text, LineEnd line_end = LineEnd::lf) {
+std::string reply_text(std::string_view text, LineEnd line_end = LineEnd::lf) {
   std::vector<char> out(kReplyRoom * (text.size() + 1));
-  const LinesAnswered answered = answer_lines(text, out.data(), out.size(), line_end);
+  const LinesReplied answered = reply_to_lines(text, out.data(), out.size(), line_end);
   EXPECT_EQ(answered.text_used, text.size());
   return {out.data(), static_cast<std::size_t>(answered.out_end - out.data())};
 }
@@ -32,18 +32,18 @@ struct LinesCase {
 
 void PrintTo(const LinesCase& c, std::ostream* out) { *out << ::testing::PrintToString(c.text); }
 
-class LineAnswersTest : public ::testing::TestWithParam<LinesCase> {};
+class LineRepliesTest : public ::testing::TestWithParam<LinesCase> {};
 
-TEST_P(LineAnswersTest, AnswersEachLine) {
-  EXPECT_EQ(answer_text(GetParam().text), GetParam().replies);
+TEST_P(LineRepliesTest, AnswersEachLine) {
+  EXPECT_EQ(reply_text(GetParam().text), GetParam().replies);
 }
 
-TEST_P(LineAnswersTest, CrLfRepliesAreTheRepliesWithACrBeforeEachLf) {
-  EXPECT_EQ(answer_text(GetParam().text, LineEnd::crlf), testing::with_crlf(GetParam().replies));
+TEST_P(LineRepliesTest, CrLfRepliesAreTheRepliesWithACrBeforeEachLf) {
+  EXPECT_EQ(reply_text(GetParam().text, LineEnd::crlf), testing::with_crlf(GetParam().replies));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, LineAnswersTest,
+    Table, LineRepliesTest,
     ::testing::Values(
         LinesCase{"", ""}, LinesCase{"\n", "Error in Input\n"},
         LinesCase{"\n\n", "Error in Input\nError in Input\n"},
@@ -65,36 +65,36 @@ INSTANTIATE_TEST_SUITE_P(
 // Lines are answered only while a whole reply still fits: with room for 40
 // bytes, one "Error in Input" reply (15 bytes) fits before the room left is
 // less than the longest reply, and nothing is written past the room.
-TEST(LineAnswersTest, AnswersOnlyWhileTheLongestReplyFits) {
+TEST(LineRepliesTest, AnswersOnlyWhileTheLongestReplyFits) {
   std::string out(80, '#');
   constexpr std::size_t kRoom = 40;
-  const LinesAnswered answered = answer_lines("\n\n\n", out.data(), kRoom);
+  const LinesReplied answered = reply_to_lines("\n\n\n", out.data(), kRoom);
   EXPECT_EQ(answered.text_used, 1U);
   EXPECT_EQ(std::string(out.data(), answered.out_end), "Error in Input\n");
   EXPECT_EQ(out.substr(kRoom), std::string(out.size() - kRoom, '#'));
   // Room for one reply and the longest after it: two.
-  const LinesAnswered room_for_two = answer_lines("\n\n\n", out.data(), kReplyRoom + 15);
+  const LinesReplied room_for_two = reply_to_lines("\n\n\n", out.data(), kReplyRoom + 15);
   EXPECT_EQ(room_for_two.text_used, 2U);
 }
 
 // A reply ended by CR LF is a byte longer, and the longest still fits the
 // room kept for one: 22 bytes, none written past the room.
-TEST(LineAnswersTest, CrLfRepliesStayWithinTheRoom) {
+TEST(LineRepliesTest, CrLfRepliesStayWithinTheRoom) {
   std::string out(80, '#');
-  const LinesAnswered answered =
-      answer_lines("4,-21474836\n4,-21474836\n", out.data(), kReplyRoom, LineEnd::crlf);
+  const LinesReplied answered =
+      reply_to_lines("4,-21474836\n4,-21474836\n", out.data(), kReplyRoom, LineEnd::crlf);
   EXPECT_EQ(answered.text_used, 12U);
   EXPECT_EQ(std::string(out.data(), answered.out_end), "Price: -214748352.00\r\n");
   EXPECT_EQ(out.substr(kReplyRoom), std::string(out.size() - kReplyRoom, '#'));
   // Room for one "Error in Input" reply and the longest after it: two.
-  const LinesAnswered room_for_two =
-      answer_lines("\n\n\n", out.data(), kReplyRoom + 16, LineEnd::crlf);
+  const LinesReplied room_for_two =
+      reply_to_lines("\n\n\n", out.data(), kReplyRoom + 16, LineEnd::crlf);
   EXPECT_EQ(room_for_two.text_used, 2U);
 }
 
 // Generated lines, some with the line ends inside them, against the
 // single-request answer of each line.
-TEST(LineAnswersTest, EachReplyIsTheSingleRequestAnswer) {
+TEST(LineRepliesTest, EachReplyIsTheSingleRequestAnswer) {
   constexpr std::uint64_t kSeed = 20261223;
   constexpr int kRequests = 200'000;
   testing::RequestGenerator generator(kSeed);
@@ -103,8 +103,8 @@ TEST(LineAnswersTest, EachReplyIsTheSingleRequestAnswer) {
     text += generator.request();
     text += '\n';
   }
-  const std::string replies = answer_text(text);
-  EXPECT_EQ(answer_text(text, LineEnd::crlf), testing::with_crlf(replies));
+  const std::string replies = reply_text(text);
+  EXPECT_EQ(reply_text(text, LineEnd::crlf), testing::with_crlf(replies));
 
   std::size_t lines = 0;
   std::size_t line_start = 0;

@@ -13,9 +13,9 @@ namespace price {
 // Writes the reply line to the request `line` at out and returns the end of
 // what it wrote. The line's LF may be given or left off: it is white space, and
 // ends the request just as the end of the input does.
-char* answer_line(std::string_view line, char* out);
+char* general_reply_to_line(std::string_view line, char* out);
 
-struct LinesAnswered {
+struct LinesReplied {
   std::size_t text_used;  // bytes of text whose lines were answered
   char* out_end;          // the end of the replies written
 };
@@ -25,7 +25,7 @@ struct LinesAnswered {
 // got. A line is the bytes before each LF, and the bytes after the last LF, if
 // any, are a last line (the end of the input ends it). Each reply line ends
 // with `line_end`.
-LinesAnswered answer_lines(std::string_view text, char* out, std::size_t room,
-                           LineEnd line_end = LineEnd::lf);
+LinesReplied reply_to_lines(std::string_view text, char* out, std::size_t room,
+                            LineEnd line_end = LineEnd::lf);
 
 }  // namespace price

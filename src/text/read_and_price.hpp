@@ -11,7 +11,7 @@ namespace price {
 // The area code is judged before anything after it is read: an area code outside
 // the tariff is an area error whatever follows it.
 template <typename Stream>
-[[nodiscard]] Reply answer_request(RequestReader<Stream>& reader) {
+[[nodiscard]] Reply read_and_price(RequestReader<Stream>& reader) {
   const AreaCodeRead area_code = reader.read_area_code();
   if (area_code.status == AreaCodeStatus::missing) {
     return {ReplyKind::input_error, 0.0F};
@@ -27,9 +27,9 @@ template <typename Stream>
 }
 
 template <typename Stream>
-[[nodiscard]] Reply answer_request(Stream& stream) {
+[[nodiscard]] Reply read_and_price(Stream& stream) {
   RequestReader<Stream> reader(stream);
-  return answer_request(reader);
+  return read_and_price(reader);
 }
 
 }  // namespace price

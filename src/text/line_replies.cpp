@@ -1,22 +1,22 @@
-#include "line_answers.hpp"
+#include "line_replies.hpp"
 
-#include "answer.hpp"
 #include "block_stream.hpp"
+#include "read_and_price.hpp"
 #include "reply.hpp"
 #include "reply_chain.hpp"
 
 namespace price {
 
-char* answer_line(std::string_view line, char* out) {
+char* general_reply_to_line(std::string_view line, char* out) {
   // The line is the whole of a request's input: it ends where the line ends.
   BlockStream stream(line);
-  return write_reply_line(answer_request(stream), out);
+  return write_reply_line(read_and_price(stream), out);
 }
 
 namespace {
 
 // Lines answered with LF replies, the bytes written as they are sent.
-LinesAnswered answer_lf_lines(std::string_view text, char* out, std::size_t room) {
+LinesReplied reply_to_lf_lines(std::string_view text, char* out, std::size_t room) {
   const char* line = text.data();
   const char* const text_end = line + text.size();
   char* const out_limit = out + room;
@@ -28,17 +28,17 @@ LinesAnswered answer_lf_lines(std::string_view text, char* out, std::size_t room
 
 }  // namespace
 
-LinesAnswered answer_lines(std::string_view text, char* out, std::size_t room, LineEnd line_end) {
+LinesReplied reply_to_lines(std::string_view text, char* out, std::size_t room, LineEnd line_end) {
   if (line_end == LineEnd::lf) {
-    return answer_lf_lines(text, out, room);
+    return reply_to_lf_lines(text, out, room);
   }
   // Each line alone, as for LF (room for one reply answers one line), then its
   // LF turned into CR LF: the loop for LF carries no test of the line end.
   std::size_t used = 0;
   char* const out_limit = out + room;
   while (used != text.size() && static_cast<std::size_t>(out_limit - out) >= kReplyRoom) {
-    const LinesAnswered one =
-        answer_lf_lines(std::string_view(text.data() + used, text.size() - used), out, kReplyRoom);
+    const LinesReplied one = reply_to_lf_lines(
+        std::string_view(text.data() + used, text.size() - used), out, kReplyRoom);
     used += one.text_used;
     out = end_line<LineEnd::crlf>(one.out_end);
   }
