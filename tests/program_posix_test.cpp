@@ -7,15 +7,14 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <ostream>
 #include <string>
 
 #include "named_cases.hpp"
 #include "program_run.hpp"
 #include "request_cases.hpp"
+#include "temporary_file.hpp"
 
 namespace price {
 namespace {
@@ -169,14 +168,9 @@ TEST(ProgramInputTest, RunsInTurnOnOneFileTakeOneRequestEach) {
     EXPECT_EQ(shared.exit_status, 0);
 
     // The file named on the command line of a group.
-    const std::string path = ::testing::TempDir() + "price_requests_" + std::to_string(::getpid());
-    {
-      std::ofstream file(path, std::ios::binary);
-      file << turns.requests;
-    }
-    const ProgramRun group =
-        testing::run_shell_command(R"({ "$1"; "$1"; "$1"; } < "$2")", {kProgram, path}, "");
-    std::remove(path.c_str());
+    const testing::TemporaryFile requests("requests", turns.requests);
+    const ProgramRun group = testing::run_shell_command(R"({ "$1"; "$1"; "$1"; } < "$2")",
+                                                        {kProgram, requests.path()}, "");
     ASSERT_TRUE(group.finished);
     EXPECT_EQ(group.standard_output, turns.replies);
     EXPECT_EQ(group.standard_error, "");
@@ -201,14 +195,9 @@ TEST(ProgramInputTest, LeavesExactlyWhatFollowsTheRequestInAFile) {
         Rest{std::string(4090, ' ') + "2,3.4e+\nnext", "Price: 30.00\n\nnext"},
         Rest{"2,3.4", "Price: 30.00\n"}}) {
     SCOPED_TRACE(::testing::PrintToString(rest.requests));
-    const std::string path = ::testing::TempDir() + "price_rest_" + std::to_string(::getpid());
-    {
-      std::ofstream file(path, std::ios::binary);
-      file << rest.requests;
-    }
+    const testing::TemporaryFile requests("rest", rest.requests);
     const ProgramRun run =
-        testing::run_shell_command(R"({ "$1"; cat; } < "$2")", {kProgram, path}, "");
-    std::remove(path.c_str());
+        testing::run_shell_command(R"({ "$1"; cat; } < "$2")", {kProgram, requests.path()}, "");
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.standard_output, rest.output);
     EXPECT_EQ(run.exit_status, 0);
