@@ -126,34 +126,31 @@ TEST_P(BatchArrivalTest, AnswersGeneratedLines) {
 
 // Requests as Windows tools write them: after a UTF-8 byte order mark
 // (Notepad), or in UTF-16 after its mark (PowerShell 5.1's `>`), little- or
-// big-endian. Each gets the replies of the same requests in plain bytes, from
-// a file (read at offsets, past the mark) and through pipes; in UTF-16 a
-// character beyond 127 refuses its line, even after a whole request.
-TEST_P(BatchArrivalTest, MarkedTextGetsTheRepliesOfThePlainBytes) {
-  // Lines of more characters than the UTF-16 decoder holds are handed on in
-  // short form: the second one's quantity needs nine digits to read back.
+// big-endian. Each gets the replies of the same text in UTF-8, from a file
+// (read at offsets, past the mark) and through pipes: characters beyond ASCII
+// (U+0080, the euro sign, beyond U+FFFF) and a surrogate alone (U+FFFD) among
+// the requests, in lines short and long.
+TEST_P(BatchArrivalTest, MarkedTextGetsTheRepliesOfTheSameTextInUtf8) {
   const std::string plain = short_lines(2025, 15'000) + std::string(70'000, ' ') + "4,17.25\n" +
                             "2," + std::string(70'000, ' ') + "1023.99994\n" + short_lines(7, 100);
-  const std::string expected = testing::line_replies(plain);
-  const std::string refused_utf16_le = std::string(
-      "2\0,\0"
-      "3\0.\0"
-      "4\0\xE9\0\n\0",
-      14);
-  const std::string refused_utf16_be = std::string(
-      "\0"
-      "2\0,\0"
-      "3\0.\0"
-      "4\0\xE9\0\n",
-      14);
+  const std::u16string beyond_ascii =
+      u"2,3.4 \u20ac\n\u0080"
+      u"2,1\n3,\U0001F600"
+      u"1\n"
+      u"4,2\xd800\n2,3.4\u00e9\n";
+  const std::string beyond_ascii_utf8 =
+      "2,3.4 \xe2\x82\xac\n\xc2\x80"
+      "2,1\n3,\xf0\x9f\x98\x80"
+      "1\n4,2\xef\xbf\xbd\n2,3.4\xc3\xa9\n";
+  const std::string expected = testing::line_replies(plain + beyond_ascii_utf8);
   const struct {
     const char* name;
     std::string input;
     std::string replies;
   } encodings[] = {
-      {"UTF-8 with its mark", "\xEF\xBB\xBF" + plain, expected},
-      {"UTF-16LE", utf16_text(plain, true) + refused_utf16_le, expected + "Error in Input\n"},
-      {"UTF-16BE", utf16_text(plain, false) + refused_utf16_be, expected + "Error in Input\n"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + plain + beyond_ascii_utf8, expected},
+      {"UTF-16LE", utf16_text(plain, true) + testing::utf16_units(beyond_ascii, true), expected},
+      {"UTF-16BE", utf16_text(plain, false) + testing::utf16_units(beyond_ascii, false), expected},
   };
   for (const auto& encoding : encodings) {
     SCOPED_TRACE(encoding.name);

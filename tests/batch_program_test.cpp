@@ -241,8 +241,9 @@ TEST(BatchProgramMemoryTest, LongLinesAndManyLinesTakeTheMemoryOfAFew) {
   }
 }
 
-// UTF-16 lines of 32 MB and 16 MB, one with a character beyond 127 at its
-// end, after a whole request: their replies, in the memory of a few lines.
+// UTF-16 lines of 32 MB and 16 MB, one with a character beyond ASCII at its
+// end, after a whole request: their replies, those of the same text in UTF-8,
+// in the memory of a few lines.
 TEST(BatchProgramMemoryTest, LongUtf16LinesTakeTheMemoryOfAFew) {
   const ProgramRun short_run = run_program(kProgram, utf16_text("2,3.4\n0,1\n", true));
   ASSERT_TRUE(short_run.finished);
@@ -251,12 +252,12 @@ TEST(BatchProgramMemoryTest, LongUtf16LinesTakeTheMemoryOfAFew) {
   const std::string request_then_blank =
       utf16_text("\n2,3.4", true).substr(2) + std::string(" \0", 2);
   const std::string blank(" \0", 2);
-  const std::string refused("\xE9\0\n\0", 4);
+  const std::string e_acute("\xE9\0\n\0", 4);
   const ProgramRun run = run_program(
-      kProgram, {{start}, {four, 16'000'000}, {request_then_blank}, {blank, 8'000'000}, {refused}});
+      kProgram, {{start}, {four, 16'000'000}, {request_then_blank}, {blank, 8'000'000}, {e_acute}});
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.standard_output, as_written("Price: 10.00\nPrice: 30.00\nError in Input\n"));
+  EXPECT_EQ(run.standard_output, as_written("Price: 10.00\nPrice: 30.00\nPrice: 30.00\n"));
   constexpr std::int64_t kMarginKib = std::int64_t{12} * 1024;
   if (run.peak_memory_kib != 0 && short_run.peak_memory_kib != 0) {
     EXPECT_LT(run.peak_memory_kib, short_run.peak_memory_kib + kMarginKib);

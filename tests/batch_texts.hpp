@@ -25,13 +25,21 @@ inline std::string describe(std::string_view input) {
   return text;
 }
 
-// Text in UTF-16 after its byte order mark, each byte a character.
-inline std::string utf16_text(std::string_view bytes, bool little_endian) {
-  std::string text = little_endian ? "\xFF\xFE" : "\xFE\xFF";
-  for (const char c : bytes) {
-    text += little_endian ? std::string{c, '\0'} : std::string{'\0', c};
+// UTF-16 code units as bytes, in the order given, with no mark.
+inline std::string utf16_units(std::u16string_view units, bool little_endian) {
+  std::string text;
+  for (const char16_t unit : units) {
+    const auto low = static_cast<char>(unit & 0xFF);
+    const auto high = static_cast<char>(unit >> 8);
+    text += little_endian ? std::string{low, high} : std::string{high, low};
   }
   return text;
+}
+
+// Text in UTF-16 after its byte order mark, each byte a character.
+inline std::string utf16_text(std::string_view bytes, bool little_endian) {
+  return (little_endian ? "\xFF\xFE" : "\xFE\xFF") +
+         utf16_units(std::u16string(bytes.begin(), bytes.end()), little_endian);
 }
 
 // Compares replies, and names the first line where they differ.

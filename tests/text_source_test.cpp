@@ -1,6 +1,6 @@
-// An input's byte order mark, and UTF-16 text read as request lines, driven
-// with chosen read sizes, pauses, would-block results and failures, through
-// the line pipeline: the replies are those of the same text in bytes.
+// An input's byte order mark, and UTF-16 text read as the same text in UTF-8,
+// driven with chosen read sizes, pauses, would-block results and failures,
+// through the line pipeline: the replies are those of the same text in UTF-8.
 #include "text_source.hpp"
 
 #include <gtest/gtest.h>
@@ -100,14 +100,15 @@ std::string marked(std::u16string_view text, ByteOrder order) {
          utf16(text, order);
 }
 
-// Every byte the source gives, read through a TextSource that finds the mark.
-std::string decoded(std::string_view input, const ReadPlan& plan) {
+// Every byte the source gives, read through a TextSource that finds the mark,
+// into a buffer of `room` bytes at a time.
+std::string decoded(std::string_view input, const ReadPlan& plan, std::size_t room = 7) {
   ScriptedSource source(input, plan);
   TextSource text(source);
   std::string out;
   char buffer[7];
   for (;;) {
-    const ReadResult result = text.read(buffer, sizeof buffer);
+    const ReadResult result = text.read(buffer, room);
     if (result.status == ReadStatus::would_block) {
       text.wait_readable();
     } else if (result.status != ReadStatus::data) {
@@ -121,20 +122,32 @@ std::string decoded(std::string_view input, const ReadPlan& plan) {
 struct TextCase {
   const char* name;
   std::u16string text;
-  std::string bytes;  // what the lines read as
+  std::string utf8;  // the same text in UTF-8
 };
 
-// Lines of characters beyond 127 are refused, wherever the character stands:
-// before the request, inside it, after a whole one, or alone.
-TEST(Utf16LinesTest, CharactersBelow128AreBytesAndALineWithAnyOtherIsEmpty) {
+// Each character is its UTF-8, on either side of each length's bound; a
+// surrogate without its pair is U+FFFD, wherever it stands.
+TEST(Utf16SourceTest, CharactersAreTheirUtf8) {
   const TextCase cases[] = {
       {"ascii", u"2,3.4\r\n7,1\n", "2,3.4\r\n7,1\n"},
-      {"after_a_request", u"2,3.4\u00e9\n4,1\n", "\n4,1\n"},
-      {"before_a_request", u"\u00e92,3.4\n", "\n"},
-      {"inside_a_request", u"2,3\u20ac.4\n", "\n"},
-      {"surrogate_pair", u"2,3.4 \U0001F600\n", "\n"},
-      {"last_line_without_lf", u"0,1\n2,3.4\u0100", "0,1\n\n"},
-      {"alone", u"\u00ff", "\n"},
+      {"last_of_one_byte", u"2,3.4\u007f\n", "2,3.4\x7f\n"},
+      {"first_of_two_bytes", u"2,3.4\u0080\n", "2,3.4\xc2\x80\n"},
+      {"two_and_three_bytes", u"\u07ff\u08002,1\n",
+       "\xdf\xbf\xe0\xa0\x80"
+       "2,1\n"},
+      {"euro", u"2,3.4 \u20ac\n", "2,3.4 \xe2\x82\xac\n"},
+      {"beyond_u_ffff", u"2,3\U0001F600.4\n", "2,3\xf0\x9f\x98\x80.4\n"},
+      {"high_surrogate_alone",
+       u"2,\xd800"
+       u"3.4\n",
+       "2,\xef\xbf\xbd"
+       "3.4\n"},
+      {"low_surrogate_alone",
+       u"\xdc00"
+       u"2,3.4\n",
+       "\xef\xbf\xbd"
+       "2,3.4\n"},
+      {"high_surrogate_at_the_end", u"0,1\n\xdbff", "0,1\n\xef\xbf\xbd"},
       {"nul_is_a_byte",
        std::u16string(u"2,\0"
                       u"3\n",
@@ -147,29 +160,31 @@ TEST(Utf16LinesTest, CharactersBelow128AreBytesAndALineWithAnyOtherIsEmpty) {
   for (const TextCase& c : cases) {
     for (const ByteOrder order : {ByteOrder::little_endian, ByteOrder::big_endian}) {
       for (const std::size_t most : {std::size_t{1}, std::size_t{3}, std::size_t{1000}}) {
-        SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(most));
-        EXPECT_EQ(decoded(marked(c.text, order), ReadPlan{most, true}), c.bytes);
+        for (const std::size_t room : {std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
+          SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(most) + " into " +
+                       std::to_string(room));
+          EXPECT_EQ(decoded(marked(c.text, order), ReadPlan{most, true}, room), c.utf8);
+        }
       }
     }
   }
 }
 
-// Half a character at the end refuses the last line, a short one or one
-// longer than the bytes the decoder holds.
-TEST(Utf16LinesTest, HalfACharacterAtTheEndIsRefused) {
-  const std::u16string long_blanks(Utf16Lines::kHeldBytes + 10, u' ');
+// Half a character at the end is U+FFFD, after a short line or a long one.
+TEST(Utf16SourceTest, HalfACharacterAtTheEndIsAReplacement) {
+  const std::u16string long_blanks(Utf16Source::kRawBytes + 10, u' ');
   for (const std::u16string& last : {std::u16string(u"2,3"), u"2," + long_blanks + u"3"}) {
     for (const std::size_t most : {std::size_t{1}, std::size_t{4096}}) {
       EXPECT_EQ(decoded(std::string(kLittleEndianMark) +
                             utf16(u"0,1\n" + last, ByteOrder::little_endian) + "\x34",
                         ReadPlan{most, true}),
-                "0,1\n\n")
+                "0,1\n" + std::string(last.begin(), last.end()) + "\xef\xbf\xbd")
           << last.size() << " characters, reads of " << most;
     }
   }
 }
 
-TEST(Utf16LinesTest, WithoutAMarkTheBytesStayAsTheyAre) {
+TEST(Utf16SourceTest, WithoutAMarkTheBytesStayAsTheyAre) {
   const std::string input =
       "\xEF\xBB"
       "2,3.4\n\xFF\xFE"
@@ -182,83 +197,78 @@ TEST(Utf16LinesTest, WithoutAMarkTheBytesStayAsTheyAre) {
   EXPECT_EQ(decoded("\xEF\xBB", ReadPlan{1, true}), "\xEF\xBB");
 }
 
-// Generated requests, a refused line now and then, and lines far longer than
-// the bytes the decoder holds: blanks, digits, and text after the request.
-std::u16string generated_text(std::uint64_t start, int count) {
+// A text in both forms, built a piece at a time.
+struct BothForms {
+  std::u16string utf16;
+  std::string utf8;
+  void add(std::string_view ascii) {
+    utf16 += widened(ascii);
+    utf8 += ascii;
+  }
+  void add(std::u16string_view text, std::string_view text_utf8) {
+    utf16 += text;
+    utf8 += text_utf8;
+  }
+};
+
+// Generated requests, characters beyond ASCII (before, inside and after a
+// request, and beyond U+FFFF), surrogates alone, and lines far longer than a
+// chunk: blanks, digits, and text after the request.
+BothForms generated_text(std::uint64_t start, int count) {
   testing::RequestGenerator generator(start);
-  std::u16string text;
+  BothForms text;
   for (int i = 0; i < count; ++i) {
-    text += widened(generator.request());
-    text += i % 5 == 4 ? u"\r\n" : u"\n";
+    text.add(generator.request());
+    text.add(i % 5 == 4 ? "\r\n" : "\n");
     if (i % 41 == 7) {
-      text += u"2," + std::u16string(static_cast<std::size_t>(200 + i % 300), u'1') + u"\n";
+      text.add("2," + std::string(static_cast<std::size_t>(200 + i % 300), '1') + "\n");
     }
     if (i % 43 == 3) {
-      text += std::u16string(static_cast<std::size_t>(300 + i % 50), u' ') + u"0,1.5\n";
+      text.add(std::string(static_cast<std::size_t>(300 + i % 50), ' ') + "0,1.5\n");
     }
     if (i % 47 == 5) {
-      text += u"3,2" + std::u16string(400, u'x') + (i % 2 == 0 ? u"\u00e9\n" : u"\n");
+      text.add("3,2" + std::string(400, 'x'));
+      text.add(u"\u00e9\n", "\xc3\xa9\n");
     }
     if (i % 53 == 11) {
-      text += u"7,1" + std::u16string(300, u' ') + u"\n" + u"4,1e" + std::u16string(300, u'0') +
-              u"39\n";
+      text.add("7,1" + std::string(300, ' ') + "\n4,1e" + std::string(300, '0') + "39\n");
     }
     if (i % 59 == 13) {
-      text += u"2,3.4 \u00e9\n";
+      text.add("2,3.4 ");
+      text.add(u"\u20ac\n", "\xe2\x82\xac\n");
     }
-    // Long lines handed on in short form: quantities whose shortest exact
-    // form has nine digits, and a character beyond 127 right after one.
     if (i % 61 == 17) {
-      const std::u16string_view nine_digits[] = {u"1023.99994", u"2047.99988", u"16.9999981",
-                                                 u"0.999999940"};
-      text += u"2," + std::u16string(300, u' ') +
-              std::u16string(nine_digits[static_cast<std::size_t>(i / 61) % 4]) + u"\n";
-      text += u"1," + std::u16string(300, u' ') + u"3.4\u00e9\n";
+      text.add(
+          u"\u0080"
+          u"2,1\n2,\U0001F600"
+          u"3.4\n",
+          "\xc2\x80"
+          "2,1\n2,\xf0\x9f\x98\x80"
+          "3.4\n");
+      text.add(
+          u"1,2\xd800\n0,\xdc00"
+          u"1\n",
+          "1,2\xef\xbf\xbd\n0,\xef\xbf\xbd"
+          "1\n");
     }
   }
-  return text + u"4,17.25";  // the last line without its LF
-}
-
-// The bytes the text reads as: a line with a character beyond 127 is empty.
-std::string as_bytes(std::u16string_view text) {
-  std::string bytes;
-  std::size_t line_start = 0;
-  bool refused = false;
-  for (const char16_t c : text) {
-    if (c == u'\n') {
-      if (refused) {
-        bytes.resize(line_start);
-      }
-      bytes += '\n';
-      line_start = bytes.size();
-      refused = false;
-    } else if (c > 127) {
-      refused = true;
-    } else {
-      bytes += static_cast<char>(c);
-    }
-  }
-  if (refused) {
-    bytes.resize(line_start);
-    bytes += '\n';
-  }
-  return bytes;
+  text.add("4,17.25");  // the last line without its LF
+  return text;
 }
 
 struct Shape {
   unsigned threads;
   std::size_t chunk_bytes;
-  std::size_t held_bytes;  // the decoder's: a longer line is read as a long one
 };
 
 std::string replies_through_pipeline(std::string_view input, ByteOrder order, const ReadPlan& plan,
                                      const Shape& shape, PipelineResult& result) {
   ScriptedSource source(input, plan);
   ScriptedSink sink({});
-  Utf16Lines lines(source, order, shape.held_bytes);
+  Utf16Source text(source, order);
   const PipelineOptions options{shape.threads, shape.chunk_bytes};
   ChunkStore store(options.chunk_bytes);
-  result = answer_stream(lines, sink, options, store);
+  result = answer_stream(text, sink, options, store);
   EXPECT_EQ(source.reads_without_wait(), 0U) << "read again after would-block without waiting";
   return sink.taken();
 }
@@ -277,21 +287,20 @@ std::vector<ReadPlan> read_plans() {
   };
 }
 
-TEST(Utf16LinesTest, RepliesAreThoseOfTheSameTextInBytes) {
-  const std::u16string text = generated_text(20261225, 800);
-  const std::string expected = line_replies(as_bytes(text));
+TEST(Utf16SourceTest, RepliesAreThoseOfTheSameTextInUtf8) {
+  const BothForms text = generated_text(20261225, 800);
+  const std::string expected = line_replies(text.utf8);
   for (const ByteOrder order : {ByteOrder::little_endian, ByteOrder::big_endian}) {
-    const std::string input = utf16(text, order);
-    for (const Shape shape : {Shape{1, 64, 16}, Shape{2, 61, 100}, Shape{4, 256, 1},
-                              Shape{16, 4096, 333}, Shape{3, 65536, Utf16Lines::kHeldBytes}}) {
+    const std::string input = utf16(text.utf16, order);
+    for (const Shape shape :
+         {Shape{1, 64}, Shape{2, 61}, Shape{4, 256}, Shape{16, 4096}, Shape{3, 65536}}) {
       for (const ReadPlan& plan : read_plans()) {
         PipelineResult result{};
         const std::string replies = replies_through_pipeline(input, order, plan, shape, result);
         EXPECT_EQ(result.outcome, Outcome::answered);
         EXPECT_TRUE(replies == expected)
-            << shape.threads << " threads, chunks of " << shape.chunk_bytes << ", lines held to "
-            << shape.held_bytes << ", reads of up to " << plan.most << ": " << replies.size()
-            << " reply bytes instead of " << expected.size();
+            << shape.threads << " threads, chunks of " << shape.chunk_bytes << ", reads of up to "
+            << plan.most << ": " << replies.size() << " reply bytes instead of " << expected.size();
       }
     }
   }
@@ -299,17 +308,17 @@ TEST(Utf16LinesTest, RepliesAreThoseOfTheSameTextInBytes) {
 
 // A read that fails at any byte: the lines decoded to their LF before it are
 // answered, the one it cut short is not, and the failure is the pipeline's.
-TEST(Utf16LinesTest, FailedReadAnswersTheLinesReadToTheirLf) {
+TEST(Utf16SourceTest, FailedReadAnswersTheLinesReadToTheirLf) {
   const std::string bytes =
       "2,3.4\n" + std::string(40, ' ') + "1,2\n\n7,1\r\n0," + std::string(50, '9') + "\n4,1";
   const std::string input = utf16(widened(bytes), ByteOrder::little_endian);
   const ExpectedReplies expected(bytes);
   for (std::size_t fail_at = 0; fail_at <= input.size(); ++fail_at) {
-    for (const std::size_t held : {std::size_t{8}, Utf16Lines::kHeldBytes}) {
+    for (const std::size_t chunk_bytes : {std::size_t{8}, std::size_t{16}}) {
       ReadPlan plan{5, false, 0, 0, 0, fail_at, fail_at};
       PipelineResult result{};
       const std::string replies = replies_through_pipeline(input, ByteOrder::little_endian, plan,
-                                                           Shape{2, 16, held}, result);
+                                                           Shape{2, chunk_bytes}, result);
       EXPECT_EQ(result.outcome, Outcome::read_failed) << fail_at;
       EXPECT_EQ(result.error, ECONNRESET);
       EXPECT_EQ(replies, expected.to_whole_lines(fail_at / 2)) << "failing at byte " << fail_at;
@@ -319,7 +328,7 @@ TEST(Utf16LinesTest, FailedReadAnswersTheLinesReadToTheirLf) {
 
 // A coprocess writing UTF-16 a line at a time: at every read that would wait,
 // the replies to the lines it sent are out.
-TEST(Utf16LinesTest, RepliesAreOutBeforeAReadWaits) {
+TEST(Utf16SourceTest, RepliesAreOutBeforeAReadWaits) {
   const std::string bytes = "2,3.4\n7,1\n0,5\r\n\n3,2\n";
   const std::string input = utf16(widened(bytes), ByteOrder::big_endian);
   ScriptedSource source(input, ReadPlan{2, true, 0, 1});
@@ -328,9 +337,9 @@ TEST(Utf16LinesTest, RepliesAreOutBeforeAReadWaits) {
   source.on_wait([&](std::size_t given) {
     EXPECT_EQ(sink.taken(), expected.to_whole_lines(given / 2)) << "at byte " << given;
   });
-  Utf16Lines lines(source, ByteOrder::big_endian);
+  Utf16Source text(source, ByteOrder::big_endian);
   ChunkStore store(64);
-  EXPECT_EQ(answer_stream(lines, sink, PipelineOptions{1, 64}, store).outcome, Outcome::answered);
+  EXPECT_EQ(answer_stream(text, sink, PipelineOptions{1, 64}, store).outcome, Outcome::answered);
   EXPECT_EQ(sink.taken(), expected.all());
   EXPECT_GT(source.waits_checked(), 5U);
 }

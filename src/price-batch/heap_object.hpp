@@ -1,5 +1,5 @@
 // An object made in memory from the heap, never on a stack: a pipeline, with
-// its tables sized for every thread, and the UTF-16 decoder's bytes. A stack
+// its tables sized for every thread, and the UTF-16 source's raw bytes. A stack
 // may have only a few KiB to give (`ulimit -s`), and once the chunks' memory
 // has taken the address space (`ulimit -v`) it cannot grow at all; the heap
 // says so when it has nothing to give, and the caller refuses.

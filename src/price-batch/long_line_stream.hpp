@@ -1,9 +1,8 @@
 // A line longer than a chunk, read as a stream that ends with the line: once
 // the reader has taken the bytes in the buffer, the next bytes of the line's
 // source are read into it in their place. The line is never kept whole, and
-// what follows its LF stays in the buffer, where the caller finds it. The
-// pipelines read their long lines so from their input, the UTF-16 decoder from
-// the characters it decodes.
+// what follows its LF stays in the buffer, where the caller finds it. Both
+// pipelines read their long lines so from their input.
 #pragma once
 
 #include <cstddef>

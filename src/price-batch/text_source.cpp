@@ -69,31 +69,24 @@ TextSource::TextSource(ByteSource& raw, TextEncoding encoding)
 }
 
 void TextSource::start_decoding() {
+  text_ = &after_mark_;
   if (is_utf16(encoding_)) {
-    static_cast<void>(utf16_.make(after_mark_, byte_order(encoding_)));
+    // Without the decoder's memory not one line can be read: the input fails.
+    text_ = utf16_.make(after_mark_, byte_order(encoding_)) ? &*utf16_ : nullptr;
   }
 }
 
 ReadResult TextSource::read(char* buffer, std::size_t size) {
-  if (!is_utf16(encoding_)) {
-    return after_mark_.read(buffer, size);
-  }
-  // Without the decoder's memory not one line can be read: the input fails.
-  return utf16_ ? utf16_->read(buffer, size) : ReadResult{ReadStatus::failed, 0, ENOMEM};
+  return text_ != nullptr ? text_->read(buffer, size) : ReadResult{ReadStatus::failed, 0, ENOMEM};
 }
 
 bool TextSource::readable_within(int milliseconds) {
-  if (!is_utf16(encoding_)) {
-    return after_mark_.readable_within(milliseconds);
-  }
-  return !utf16_ || utf16_->readable_within(milliseconds);
+  return text_ == nullptr || text_->readable_within(milliseconds);
 }
 
 void TextSource::wait_readable() {
-  if (!is_utf16(encoding_)) {
-    after_mark_.wait_readable();
-  } else if (utf16_) {
-    utf16_->wait_readable();
+  if (text_ != nullptr) {
+    text_->wait_readable();
   }
 }
 

@@ -1,6 +1,7 @@
 // The requests of one input, as text: a byte order mark at its very start says
-// how it is read. A UTF-8 mark is skipped, UTF-16 text is decoded line by line
-// (utf16_lines.hpp), and every other input is handed on byte for byte.
+// how it is read. A UTF-8 mark is skipped, UTF-16 text is decoded to the same
+// text in UTF-8 (utf16_source.hpp), and every other input is handed on byte
+// for byte.
 #pragma once
 
 #include <array>
@@ -12,7 +13,7 @@
 #include "byte_source.hpp"
 #include "heap_object.hpp"
 #include "positioned_source.hpp"
-#include "utf16_lines.hpp"
+#include "utf16_source.hpp"
 
 namespace price::batch {
 
@@ -62,12 +63,16 @@ class TextSource final : public ByteSource {
     std::optional<ReadResult> stop_;
   };
 
-  // Makes the decoder, in memory of its own, if the text is UTF-16.
+  // Makes the decoder, in memory of its own, if the text is UTF-16, and
+  // chooses what is read.
   void start_decoding();
 
   AfterMark after_mark_;
   TextEncoding encoding_;
-  HeapObject<Utf16Lines> utf16_;  // its bytes held are too many for a stack
+  HeapObject<Utf16Source> utf16_;  // its bytes held are too many for a stack
+  // What is read: the input after its mark, decoded if it is UTF-16; none if
+  // the decoder's memory could not be had.
+  ByteSource* text_ = nullptr;
 };
 
 }  // namespace price::batch
