@@ -115,7 +115,10 @@ TEST(BatchOperandsTest, FewDescriptorsReadEveryOperand) {
   for (const Case& test :
        {Case{{a.path(), a.path()}, 4, file_lines + file_lines},
         Case{{a.path(), "-", a.path()}, 4, file_input_file},
-        Case{{"-", a.path(), "-"}, 4, input_lines + file_lines}, Case{many, 8, many_requests}}) {
+        Case{{"-", a.path(), "-"}, 4, input_lines + file_lines}, Case{many, 8, many_requests},
+        // No later `-`: no copy of standard input is kept, and none is needed.
+        Case{{a.path(), a.path()}, 3, file_lines + file_lines},
+        Case{{"-", a.path()}, 3, input_lines + file_lines}}) {
     RunOptions options;
     options.input = testing::Input::pipe;
     options.arguments = test.operands;
@@ -129,6 +132,58 @@ TEST(BatchOperandsTest, FewDescriptorsReadEveryOperand) {
     EXPECT_TRUE(run.standard_output == testing::line_replies(test.requests)) << shown;
   }
 }
+
+// With standard input, output and error the only descriptors allowed, a file
+// before a later `-` cannot be read (standard input must be kept for the `-`):
+// it is named with the reason, too few descriptors, and `-` is read.
+TEST(BatchOperandsTest, TooFewDescriptorsAreToldAsSuch) {
+  if (std::getenv("PRICE_UNDER_SANITIZER") != nullptr) {
+    GTEST_SKIP() << "a sanitizer's checks take descriptors of their own (a pipe to test memory)";
+  }
+  const TemporaryFile a("too_few", "2,3.4\n");
+  RunOptions options;
+  options.input = testing::Input::pipe;
+  options.arguments = {a.path(), "-"};
+  options.limits.open_files = 3;
+  const ProgramRun run = run_program(kProgram, "7,1\n", options);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_output, "Error in Area\n");
+  EXPECT_EQ(run.standard_error, "price-batch: " + a.path() + ": Too many open files\n");
+  EXPECT_EQ(run.exit_status, 1);
+}
+
+#ifdef __linux__
+// The system's names for standard input are read as cat reads them: the
+// standard input the program was given, also after a file took its place; a
+// regular file from its start.
+TEST(BatchOperandsTest, NamedStandardInputIsReadAsCatReadsIt) {
+  const TemporaryFile a("named_input", "0,1\n");
+  for (const char* const name : {"/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"}) {
+    for (const testing::Input input : {testing::Input::pipe, testing::Input::automatic}) {
+      RunOptions options;
+      options.input = input;
+      options.arguments = {name, a.path(), name};
+      const ProgramRun run = run_program(kProgram, "2,3.4\n7,1\n", options);
+      ASSERT_TRUE(run.finished);
+      const bool file = input == testing::Input::automatic;
+      EXPECT_EQ(run.standard_output, file ? "Price: 30.00\nError in Area\nPrice: 10.00\n"
+                                            "Price: 30.00\nError in Area\n"
+                                          : "Price: 30.00\nError in Area\nPrice: 10.00\n")
+          << name << (file ? " of a file" : " of a pipe");
+      EXPECT_EQ(run.standard_error, "") << name;
+      EXPECT_EQ(run.exit_status, 0) << name;
+    }
+  }
+  // With no standard input, the name names nothing, as for cat.
+  RunOptions closed;
+  closed.input = testing::Input::closed_descriptor;
+  closed.arguments = {"/dev/stdin"};
+  const ProgramRun run = run_program(kProgram, "", closed);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_error, "price-batch: /dev/stdin: No such file or directory\n");
+  EXPECT_EQ(run.exit_status, 1);
+}
+#endif
 
 // `-` with no standard input at all fails as standard input would, before or
 // after a file that took standard input's place.
@@ -145,6 +200,16 @@ TEST(BatchOperandsTest, DashWithoutStandardInputIsNamed) {
     EXPECT_EQ(run.standard_error, "price-batch: -: Bad file descriptor\n") << arguments.front();
     EXPECT_EQ(run.exit_status, 1) << arguments.front();
   }
+  // Each `-` fails so, however many files come between.
+  RunOptions options;
+  options.input = testing::Input::closed_descriptor;
+  options.arguments = {a.path(), "-", a.path(), "-"};
+  const ProgramRun run = run_program(kProgram, "", options);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_output, "Price: 10.00\nPrice: 10.00\n");
+  EXPECT_EQ(run.standard_error,
+            "price-batch: -: Bad file descriptor\nprice-batch: -: Bad file descriptor\n");
+  EXPECT_EQ(run.exit_status, 1);
 }
 
 #ifdef __linux__
@@ -180,6 +245,35 @@ TEST(BatchOperandsTest, OneThreadStartsNoOther) {
     const std::string all = threads_answered(kFileThenPipe, {kProgram, file.path(), "-T0"});
     EXPECT_EQ(all.find("1 "), std::string::npos) << all;
   }
+}
+
+// The copy of standard input kept for a later `-` is closed once the last
+// one is read: while a later operand, a FIFO, is read, the program holds no
+// descriptor but standard input, output and error.
+TEST(BatchOperandsTest, CopyOfStandardInputIsClosedAfterTheLastDash) {
+  const TemporaryFile a("copy_closed", "0,1\n");
+  const std::string fifo = a.path() + ".fifo";
+  const ProgramRun run = testing::run_shell_command(R"sh(
+    mkfifo "$3" || exit 1
+    held() { ls /proc/$1/fd | sort -n | tr '\n' ' '; }
+    # What any program started here holds: the streams, and what the shell
+    # passes on.
+    sleep 5 < /dev/null > /dev/null 2>&1 & other=$!
+    given=$(held $other)
+    kill $other
+    "$1" "$2" - "$3" < /dev/null > /dev/null 2>&1 & pid=$!
+    exec 4> "$3"
+    for try in $(seq 100); do
+      [ "$(held $pid)" = "$given" ] && break
+      sleep 0.05
+    done
+    [ "$(held $pid)" = "$given" ] || printf 'held: %s, given: %s' "$(held $pid)" "$given"
+    exec 4>&-
+    wait $pid; rm -f "$3")sh",
+                                                    {kProgram, a.path(), fifo}, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(run.exit_status, 0);
 }
 
 // Standard output appended to a file that is also an operand: that operand is

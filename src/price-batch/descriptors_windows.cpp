@@ -26,4 +26,7 @@ int open_for_reading(const char* name) {
   return fd;
 }
 
+// Windows has no name for a process's standard input but `-`.
+bool names_standard_input(const char* /*name*/) { return false; }
+
 }  // namespace price::batch

@@ -158,17 +158,17 @@ int report_failure(const PipelineResult& result, std::string_view what) {
 // is named, and the next one is read; the status is 1 at the end.
 int answer_operands(const price::batch::CommandLine& command, const PipelineOptions& options) {
   price::batch::OperandInput inputs;
-  // How many operands still to come are "-", standard input.
-  std::size_t dashes_left = 0;
+  // How many operands still to come read the given standard input.
+  std::size_t given_left = 0;
   price::batch::Operands scan = command.operands();
   for (const char* name = scan.next(); name != nullptr; name = scan.next()) {
-    dashes_left += std::string_view(name) == "-" ? 1U : 0U;
+    given_left += price::batch::reads_given_input(name) ? 1U : 0U;
   }
   price::batch::Operands operands = command.operands();
   int status = 0;
   for (const char* name = operands.next(); name != nullptr; name = operands.next()) {
-    dashes_left -= std::string_view(name) == "-" ? 1U : 0U;
-    if (const int error = inputs.open(name, dashes_left > 0); error != 0) {
+    given_left -= price::batch::reads_given_input(name) ? 1U : 0U;
+    if (const int error = inputs.open(name, given_left > 0); error != 0) {
       price::report_error("price-batch", name, error);
       status = 1;
       continue;

@@ -10,13 +10,24 @@ namespace {
 
 constexpr int kStandardInput = 0;
 
-// Closes standard input, then opens the file, which so takes the lowest free
-// descriptor, 0, and needs no other: 0, or errno.
-int open_as_standard_input(const char* name) {
-  static_cast<void>(close_descriptor(kStandardInput));
-  const int fd = open_for_reading(name);
+// Opens the file as standard input: 0, or errno (then standard input is
+// closed). It is opened before descriptor 0 is let go, so that a name for
+// descriptor 0 itself (/dev/stdin) opens what that is. Where no descriptor is
+// left for that, such a name is read where it stands, and any other file
+// takes the place of descriptor 0, closed first.
+int open_as_standard_input(const char* name, bool names_descriptor_0) {
+  int fd = open_for_reading(name);
+  if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+    if (names_descriptor_0) {
+      return 0;
+    }
+    static_cast<void>(close_descriptor(kStandardInput));
+    fd = open_for_reading(name);
+  }
   if (fd < 0) {
-    return errno;
+    const int error = errno;
+    static_cast<void>(close_descriptor(kStandardInput));
+    return error;
   }
   if (fd == kStandardInput) {
     return 0;
@@ -34,10 +45,14 @@ OperandInput::~OperandInput() {
   }
 }
 
+bool reads_given_input(const char* name) {
+  return std::strcmp(name, "-") == 0 || names_standard_input(name);
+}
+
 int OperandInput::open(const char* name, bool given_needed_later) {
-  if (std::strcmp(name, "-") == 0) {
+  if (reads_given_input(name)) {
     if (given_closed_) {
-      // There was no standard input: reading "-" fails as it would have.
+      // There was no standard input: reading it fails as it would have.
       static_cast<void>(close_descriptor(kStandardInput));
     } else if (!given_in_place_) {
       if (duplicate_onto(copy_, kStandardInput) < 0) {
@@ -49,7 +64,9 @@ int OperandInput::open(const char* name, bool given_needed_later) {
       static_cast<void>(close_descriptor(copy_));
       copy_ = -1;
     }
-    return 0;
+    // A name of the system's for it is opened, as cat opens it: a file
+    // then reads from its start.
+    return std::strcmp(name, "-") == 0 ? 0 : open_as_standard_input(name, true);
   }
   if (given_in_place_ && given_needed_later && copy_ < 0 && !given_closed_) {
     copy_ = duplicate(kStandardInput);
@@ -61,7 +78,7 @@ int OperandInput::open(const char* name, bool given_needed_later) {
     }
   }
   given_in_place_ = false;
-  return open_as_standard_input(name);
+  return open_as_standard_input(name, false);
 }
 
 }  // namespace price::batch

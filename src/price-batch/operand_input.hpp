@@ -5,6 +5,10 @@
 
 namespace price::batch {
 
+// Whether the operand reads the standard input the program was given: `-`, or
+// the system's own name for it (/dev/stdin, /dev/fd/0, /proc/self/fd/0).
+[[nodiscard]] bool reads_given_input(const char* name);
+
 // No descriptor is taken beyond the file being read: a copy of the given
 // standard input is kept only while a later `-` still needs it, and each file
 // is opened in the place of the one before, so that under `ulimit -n 4` every
@@ -18,7 +22,8 @@ class OperandInput {
 
   // Makes standard input the file named, or for "-" the standard input the
   // program was given: 0, or the errno of the failure (then standard input is
-  // closed). `given_needed_later`: an operand after this one is "-".
+  // closed). `given_needed_later`: an operand after this one reads the given
+  // standard input.
   [[nodiscard]] int open(const char* name, bool given_needed_later);
 
  private:
