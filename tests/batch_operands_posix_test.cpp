@@ -434,6 +434,40 @@ TEST(BatchOperandsTest, NoMemoryForTheRequestsIsAFailure) {
   EXPECT_TRUE(refused) << "no limit left the program short of memory for the requests";
 }
 
+// Under every address-space limit from where the C library starts: a file of
+// many chunks named as an operand, answered by every thread at its offsets,
+// gives what the same file gives through a pipe, or is refused with nothing
+// written. Never part of the replies and then a failure that a pipe does not
+// meet.
+TEST(BatchOperandsTest, FileUnderAnAddressSpaceLimitIsAnsweredAsThroughAPipe) {
+  if (std::getenv("PRICE_UNDER_SANITIZER") != nullptr) {
+    GTEST_SKIP() << "a sanitizer build cannot run in a few MiB of address space";
+  }
+  const std::string lines = many_lines();
+  const TemporaryFile file("limited", lines);
+  const std::string replies = testing::line_replies(lines);
+  for (std::uint64_t kib = 1000; kib <= 1600; kib += 4) {
+    RunOptions named;
+    named.limits.address_space_bytes = kib * 1024;
+    named.arguments = {"-T", "4", file.path()};
+    RunOptions piped = named;
+    piped.arguments = {"-T", "4"};
+    piped.input = testing::Input::pipe;
+    const ProgramRun from_file = run_program(kProgram, "", named);
+    const ProgramRun through_pipe = run_program(kProgram, lines, piped);
+    ASSERT_TRUE(from_file.finished && through_pipe.finished) << kib << " KiB";
+    if (from_file.exit_status != 0 && from_file.standard_output.empty()) {
+      continue;  // refused, or the program could not start
+    }
+    EXPECT_EQ(from_file.exit_status, through_pipe.exit_status) << kib << " KiB";
+    EXPECT_EQ(from_file.standard_error, through_pipe.standard_error) << kib << " KiB";
+    EXPECT_TRUE(from_file.standard_output == through_pipe.standard_output) << kib << " KiB";
+    if (through_pipe.exit_status == 0) {
+      EXPECT_TRUE(through_pipe.standard_output == replies) << kib << " KiB";
+    }
+  }
+}
+
 // A message on standard error that cannot be written at once: a non-blocking
 // pipe that is full, drained later; a write interrupted by a signal; a write
 // that takes only part of it. The message comes whole each time.

@@ -15,8 +15,6 @@ namespace price::batch {
 template <typename Object>
 class HeapObject {
  public:
-  static_assert(alignof(Object) <= alignof(std::max_align_t));
-
   HeapObject() = default;
   ~HeapObject() { reset(); }
   HeapObject(const HeapObject&) = delete;
@@ -28,6 +26,7 @@ class HeapObject {
   // cannot be had, and then there is none.
   template <typename... Arguments>
   bool make(Arguments&&... arguments) {
+    static_assert(alignof(Object) <= alignof(std::max_align_t));
     reset();
     void* const memory = std::malloc(sizeof(Object));
     if (memory == nullptr) {

@@ -1,6 +1,7 @@
 #include "requests.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include "chunk.hpp"
@@ -32,19 +33,30 @@ PipelineResult answer_requests(RequestInput& input, ByteSink& sink,
   TextSource text(input, mark.encoding);
   // UTF-16 is decoded as it streams; other text is read at offsets, on every
   // thread, up to its last whole line.
+  // What follows the file's part is answered in memory had before it: the
+  // input is answered whole, or refused before any reply.
+  StreamAnswer rest(text, sink, options, store);
+  if (!rest) {
+    return {Outcome::no_memory, ENOMEM};
+  }
   if (!is_utf16(mark.encoding) && options.threads > 1 && file->size > file->offset &&
       file->size - file->offset >= 2 * options.chunk_bytes) {
     const FileAnswered answered =
         answer_file(input, {file->offset, file->size}, sink, options, store);
+    // Without the memory of the file's pipeline, nothing was answered: the
+    // file is read in turn, from its start, as a pipe would be.
+    if (answered.result.outcome == Outcome::no_memory) {
+      return rest.run();
+    }
     if (answered.result.outcome != Outcome::answered) {
       return answered.result;  // nothing after a failure is answered
     }
     input.seek_to(answered.resume_at);
-    PipelineResult rest = answer_stream(text, sink, options, store);
-    rest.threads = std::max(rest.threads, answered.result.threads);
-    return rest;
+    PipelineResult result = rest.run();
+    result.threads = std::max(result.threads, answered.result.threads);
+    return result;
   }
-  return answer_stream(text, sink, options, store);
+  return rest.run();
 }
 
 }  // namespace price::batch

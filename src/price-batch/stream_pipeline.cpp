@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "heap_object.hpp"
 #include "lf_search.hpp"
 #include "long_line.hpp"
 #include "stream_hand_over.hpp"
@@ -17,6 +16,8 @@ namespace {
 // being answered: long enough for a writer that refills a pipe, too short to
 // notice at a terminal.
 constexpr int kPatienceMilliseconds = 1;
+
+}  // namespace
 
 class StreamPipeline final : ChunkWriter, ThreadWork {
  public:
@@ -210,15 +211,21 @@ PipelineResult StreamPipeline::run() {
              : PipelineResult{Outcome::read_failed, read_error_, threads};
 }
 
-}  // namespace
+StreamAnswer::StreamAnswer(ByteSource& source, ByteSink& sink, const PipelineOptions& options,
+                           ChunkStore& store) {
+  static_cast<void>(pipeline_.make(source, sink, options, store));
+}
+
+StreamAnswer::~StreamAnswer() = default;
+
+PipelineResult StreamAnswer::run() {
+  return pipeline_ ? pipeline_->run() : PipelineResult{Outcome::no_memory, ENOMEM};
+}
 
 PipelineResult answer_stream(ByteSource& source, ByteSink& sink, const PipelineOptions& options,
                              ChunkStore& store) {
-  HeapObject<StreamPipeline> pipeline;
-  if (!pipeline.make(source, sink, options, store)) {
-    return {Outcome::no_memory, ENOMEM};
-  }
-  return pipeline->run();
+  StreamAnswer answer(source, sink, options, store);
+  return answer.run();
 }
 
 }  // namespace price::batch
