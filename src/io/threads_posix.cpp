@@ -4,7 +4,7 @@
 #include <new>
 #include "threads.hpp"
 
-namespace price::batch {
+namespace price {
 
 Mutex::Mutex() {
   pthread_mutexattr_t attributes;
@@ -65,4 +65,4 @@ void Thread::join() {
 
 Thread::~Thread() { join(); }
 
-}  // namespace price::batch
+}  // namespace price

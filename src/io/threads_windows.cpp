@@ -5,7 +5,7 @@
 #include <new>
 #include "threads.hpp"
 
-namespace price::batch {
+namespace price {
 
 Mutex::Mutex() { InitializeSRWLock(new (native_.bytes) SRWLOCK); }
 Mutex::~Mutex() = default;  // a slim lock holds no resources
@@ -53,4 +53,4 @@ void Thread::join() {
 
 Thread::~Thread() { join(); }
 
-}  // namespace price::batch
+}  // namespace price

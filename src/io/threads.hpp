@@ -1,12 +1,13 @@
-// The few threading primitives the pipeline needs, over the system's own
-// (POSIX threads, or the Win32 API): the programs link no C++ runtime, and on
-// Windows import only what Windows ships.
+// The few threading primitives the programs need, price-batch's pipeline and
+// the Windows standard input's read-ahead, over the system's own (POSIX
+// threads, or the Win32 API): the programs link no C++ runtime, and on Windows
+// import only what Windows ships.
 #pragma once
 
 #include <cstddef>
 #include <new>
 
-namespace price::batch {
+namespace price {
 
 // Room for the system's object, which each platform's file checks it fits.
 struct alignas(16) NativeStorage {
@@ -87,4 +88,4 @@ class Thread {
   friend struct ThreadEntry;
 };
 
-}  // namespace price::batch
+}  // namespace price
