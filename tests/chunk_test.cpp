@@ -1,6 +1,6 @@
 // The pieces both pipelines share: which bytes of a file chunk hold its
 // lines, writing a chunk's replies and the lines that did not fit, and the
-// ordered hand-over of chunks from the threads that answer them.
+// one queue that hands chunks to the threads and writes them in order.
 #include "chunk.hpp"
 
 #include <gtest/gtest.h>
@@ -14,12 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "chunk_sequence.hpp"
+#include "chunk_queue.hpp"
 #include "file_chunk.hpp"
-#include "file_hand_over.hpp"
 #include "line_reference.hpp"
 #include "scripted_streams.hpp"
-#include "stream_hand_over.hpp"
 
 namespace price::batch {
 namespace {
@@ -240,9 +238,9 @@ TEST(ChunkTest, WritesTheRepliesOfSeveralChunksInOrder) {
 
 // Records the order in which chunks are written, and which were written
 // together.
-class RecordingWriter final : public ChunkWriter {
+class RecordingWriter {
  public:
-  bool write(Chunk* const* chunks, unsigned count) override {
+  bool write(Chunk* const* chunks, unsigned count) {
     calls.emplace_back();
     for (unsigned i = 0; i < count; ++i) {
       written.push_back(chunks[i]->sequence);
@@ -264,57 +262,57 @@ constexpr std::size_t kGatheredBytes = 1000;
 // wait while the next chunk is being answered, and go out with it in one
 // call; those that come to enough, or that no chunk being answered follows,
 // go out at once.
-TEST(ChunkSequenceTest, GathersAnsweredChunksIntoOneWrite) {
+TEST(ChunkQueueTest, GathersAnsweredChunksIntoOneWrite) {
   RecordingWriter writer;
-  FileHandOver sequence(writer, kGatheredBytes);
+  ChunkQueue queue(writer_of(writer), kGatheredBytes);
   Chunk chunks[2 * kChunksPerThread];
   for (unsigned i = 0; i < 2 * kChunksPerThread; ++i) {
-    sequence.add(chunks[i], i / kChunksPerThread);
+    queue.add(chunks[i], i / kChunksPerThread);
   }
   const auto answered = [&](Chunk* chunk, std::size_t reply_bytes) {
     ASSERT_NE(chunk, nullptr);
     chunk->replies_size = reply_bytes;
-    sequence.finish(*chunk);
+    queue.finish(*chunk);
   };
   using Calls = std::vector<std::vector<std::uint64_t>>;
-  Chunk* const first = sequence.take_next(0, 5);
-  Chunk* const second = sequence.take_next(1, 5);
+  Chunk* const first = queue.take_next(0, 5);
+  Chunk* const second = queue.take_next(1, 5);
   answered(first, kGatheredBytes / 2);
   EXPECT_EQ(writer.calls, Calls{}) << "the second is being answered";
   answered(second, kGatheredBytes / 2);
   EXPECT_EQ(writer.calls, (Calls{{0, 1}}));
-  Chunk* const third = sequence.take_next(0, 5);
-  Chunk* const fourth = sequence.take_next(1, 5);
+  Chunk* const third = queue.take_next(0, 5);
+  Chunk* const fourth = queue.take_next(1, 5);
   answered(third, kGatheredBytes);
   EXPECT_EQ(writer.calls, (Calls{{0, 1}, {2}})) << "enough to write";
   answered(fourth, 0);
   EXPECT_EQ(writer.calls, (Calls{{0, 1}, {2}, {3}})) << "none being answered after it";
-  answered(sequence.take_next(0, 5), 1);
+  answered(queue.take_next(0, 5), 1);
   EXPECT_EQ(writer.calls, (Calls{{0, 1}, {2}, {3}, {4}}));
-  EXPECT_EQ(sequence.take_next(1, 5), nullptr);
-  EXPECT_EQ(sequence.turn(), 5U);
+  EXPECT_EQ(queue.take_next(1, 5), nullptr);
+  EXPECT_EQ(queue.turn(), 5U);
 }
 
 // Threads that finish their chunks in any order: the chunks are written in
 // sequence order, each once, whichever thread writes them.
-TEST(ChunkSequenceTest, WritesInSequenceOrderWhateverOrderChunksAreFinished) {
+TEST(ChunkQueueTest, WritesInSequenceOrderWhateverOrderChunksAreFinished) {
   constexpr unsigned kThreads = 6;
   constexpr std::uint64_t kChunks = 3000;
   RecordingWriter writer;
-  FileHandOver sequence(writer, kGatheredBytes);
+  ChunkQueue queue(writer_of(writer), kGatheredBytes);
   Chunk chunks[kThreads * kChunksPerThread];
   for (unsigned i = 0; i < kThreads * kChunksPerThread; ++i) {
-    sequence.add(chunks[i], i / kChunksPerThread);
+    queue.add(chunks[i], i / kChunksPerThread);
   }
   std::vector<std::thread> threads;
   for (unsigned owner = 0; owner < kThreads; ++owner) {
-    threads.emplace_back([&sequence, owner] {
-      while (Chunk* const chunk = sequence.take_next(owner, kChunks)) {
+    threads.emplace_back([&queue, owner] {
+      while (Chunk* const chunk = queue.take_next(owner, kChunks)) {
         if ((chunk->sequence * 7919 + owner) % 5 == 0) {
           std::this_thread::yield();  // finished late, after later ones
         }
         chunk->replies_size = chunk->sequence % 3 * kGatheredBytes / 2;  // some write at once
-        sequence.finish(*chunk);
+        queue.finish(*chunk);
       }
     });
   }
@@ -325,48 +323,48 @@ TEST(ChunkSequenceTest, WritesInSequenceOrderWhateverOrderChunksAreFinished) {
   for (std::uint64_t i = 0; i < kChunks; ++i) {
     ASSERT_EQ(writer.written[i], i);
   }
-  EXPECT_EQ(sequence.turn(), kChunks);
+  EXPECT_EQ(queue.turn(), kChunks);
 }
 
 // A stream's reading thread fills chunks that workers take, some of them
 // late, and answers ready ones itself while it waits for a free chunk: the
 // chunks are written in sequence order, each once, whichever thread answers
 // them.
-TEST(ChunkSequenceTest, StreamChunksAreWrittenInOrderWhicheverThreadAnswersThem) {
+TEST(ChunkQueueTest, StreamChunksAreWrittenInOrderWhicheverThreadAnswersThem) {
   constexpr unsigned kWorkers = 3;
   constexpr std::uint64_t kChunks = 3000;
   constexpr std::string_view kLine = "2,3.4\n";
   RecordingWriter writer;
-  StreamHandOver sequence(writer, kGatheredBytes);
+  ChunkQueue queue(writer_of(writer), kGatheredBytes);
   ChunkStore store(64);
   Chunk chunks[kMaxChunks];
   for (unsigned thread = 0; thread < kWorkers; ++thread) {
-    ASSERT_TRUE(sequence.add_own(store, chunks, thread));
+    ASSERT_TRUE(queue.add_own(store, chunks, thread));
   }
   std::vector<std::thread> workers;
   for (unsigned worker = 0; worker < kWorkers; ++worker) {
-    workers.emplace_back([&sequence, worker] {
-      while (Chunk* const chunk = sequence.take_ready()) {
+    workers.emplace_back([&queue, worker] {
+      while (Chunk* const chunk = queue.take_ready()) {
         if ((chunk->sequence * 7919 + worker) % 5 == 0) {
           std::this_thread::yield();  // finished late, after later ones
         }
         answer_rest(*chunk);
-        sequence.finish(*chunk);
+        queue.finish(*chunk);
       }
     });
   }
   std::uint64_t filled = 0;
   for (; filled < kChunks; ++filled) {
-    Chunk* const chunk = sequence.start_filling(filled);
+    Chunk* const chunk = queue.start_filling(filled);
     if (chunk == nullptr) {
       break;
     }
     std::memcpy(chunk->input, kLine.data(), kLine.size());
     chunk->lines_end = kLine.size();
-    sequence.make_ready(*chunk);
+    queue.make_ready(*chunk);
   }
-  const bool written = sequence.wait_written(kChunks);
-  sequence.stop();
+  const bool written = queue.wait_written(kChunks);
+  queue.stop();
   for (std::thread& thread : workers) {
     thread.join();
   }
@@ -378,29 +376,29 @@ TEST(ChunkSequenceTest, StreamChunksAreWrittenInOrderWhicheverThreadAnswersThem)
   }
 }
 
-// A failed write stops the sequence: nothing after it is written, and every
+// A failed write stops the queue: nothing after it is written, and every
 // waiting thread returns.
-TEST(ChunkSequenceTest, FailedWriteStopsTheSequence) {
+TEST(ChunkQueueTest, FailedWriteStopsTheQueue) {
   RecordingWriter writer;
   writer.fail_at = 5;
-  FileHandOver sequence(writer, kGatheredBytes);
+  ChunkQueue queue(writer_of(writer), kGatheredBytes);
   Chunk chunks[4];
   for (unsigned i = 0; i < 4; ++i) {
-    sequence.add(chunks[i], i / 2);
+    queue.add(chunks[i], i / 2);
   }
   std::vector<std::thread> threads;
   for (unsigned owner = 0; owner < 2; ++owner) {
-    threads.emplace_back([&sequence, owner] {
-      while (Chunk* const chunk = sequence.take_next(owner, 100)) {
-        sequence.finish(*chunk);
+    threads.emplace_back([&queue, owner] {
+      while (Chunk* const chunk = queue.take_next(owner, 100)) {
+        queue.finish(*chunk);
       }
     });
   }
   for (std::thread& thread : threads) {
     thread.join();
   }
-  EXPECT_TRUE(sequence.stopped());
-  EXPECT_EQ(sequence.take_next(0, 100), nullptr);
+  EXPECT_TRUE(queue.stopped());
+  EXPECT_EQ(queue.take_next(0, 100), nullptr);
   ASSERT_FALSE(writer.written.empty());
   EXPECT_EQ(writer.written.back(), 5U);
   EXPECT_EQ(writer.written.size(), 6U);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "chunk_queue.hpp"
 #include "file_chunk.hpp"
-#include "file_hand_over.hpp"
 #include "heap_object.hpp"
 #include "long_line.hpp"
 #include "worker_pool.hpp"
@@ -12,7 +12,7 @@
 namespace price::batch {
 namespace {
 
-class FilePipeline final : ChunkWriter, ThreadWork {
+class FilePipeline final {
  public:
   FilePipeline(RequestInput& file, FileRange range, ByteSink& sink, const PipelineOptions& options,
                ChunkStore& store)
@@ -29,12 +29,12 @@ class FilePipeline final : ChunkWriter, ThreadWork {
   FilePipeline& operator=(const FilePipeline&) = delete;
 
   FileAnswered run();
+  // The threads' work, and the queue's writer.
+  bool prepare(unsigned thread);
+  void work(unsigned thread);
+  bool write(Chunk* const* chunks, unsigned count);
 
  private:
-  bool prepare(unsigned thread) override;
-  void work(unsigned thread) override;
-  bool write(Chunk* const* chunks, unsigned count) override;
-
   // Reads the chunk's bytes at its offset and answers its lines.
   void answer(FileChunk& chunk);
   ReadStop read(FileChunk& chunk, int& error);
@@ -54,8 +54,8 @@ class FilePipeline final : ChunkWriter, ThreadWork {
   const unsigned threads_;
   ChunkStore& store_;
   FileChunk own_[kMaxChunks];  // each thread's, at its own indexes in the store
-  FileHandOver chunks_{*this, gathered_reply_bytes(store_.chunk_bytes())};
-  WorkerPool workers_{*this};  // declared after the chunks: joined first
+  ChunkQueue chunks_{writer_of(*this), gathered_reply_bytes(store_.chunk_bytes())};
+  WorkerPool workers_{work_of(*this)};  // declared after the chunks: joined first
   // Written by the thread that writes, one at a time; read once all are joined.
   Outcome outcome_ = Outcome::answered;
   int error_ = 0;

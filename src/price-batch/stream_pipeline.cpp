@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "chunk_queue.hpp"
 #include "lf_search.hpp"
 #include "long_line.hpp"
-#include "stream_hand_over.hpp"
 #include "worker_pool.hpp"
 
 namespace price::batch {
@@ -19,25 +19,21 @@ constexpr int kPatienceMilliseconds = 1;
 
 }  // namespace
 
-class StreamPipeline final : ChunkWriter, ThreadWork {
+class StreamPipeline final {
  public:
   StreamPipeline(ByteSource& source, ByteSink& sink, const PipelineOptions& options,
                  ChunkStore& store)
       : source_(source), sink_(sink), threads_(options.threads), store_(store) {}
-  ~StreamPipeline() {
-    chunks_.stop();
-    workers_.join();
-  }
   StreamPipeline(const StreamPipeline&) = delete;
   StreamPipeline& operator=(const StreamPipeline&) = delete;
 
   PipelineResult run();
+  // The threads' work, and the queue's writer.
+  bool prepare(unsigned thread);
+  void work(unsigned thread);
+  bool write(Chunk* const* chunks, unsigned count);
 
  private:
-  bool write(Chunk* const* chunks, unsigned count) override;
-  bool prepare(unsigned thread) override;
-  void work(unsigned thread) override;
-
   // Reads into buffer: the bytes read, 0 once the input has ended or failed,
   // or a write has failed. Every reply ready is written before a read that
   // would wait. With `lines_in_hand` (the chunk being filled holds whole
@@ -60,8 +56,8 @@ class StreamPipeline final : ChunkWriter, ThreadWork {
   const unsigned threads_;
   ChunkStore& store_;
   Chunk own_[kMaxChunks];  // each thread's, at its own indexes in the store
-  StreamHandOver chunks_{*this, gathered_reply_bytes(store_.chunk_bytes())};
-  WorkerPool workers_{*this};  // declared after the chunks: joined first
+  ChunkQueue chunks_{writer_of(*this), gathered_reply_bytes(store_.chunk_bytes())};
+  WorkerPool workers_{work_of(*this)};  // declared after the chunks: joined first
   bool workers_started_ = false;
   std::uint64_t submitted_ = 0;  // chunks filled: the next one's sequence number
   // The bytes after the last whole line of the last chunk filled, which start
@@ -202,13 +198,17 @@ PipelineResult StreamPipeline::run() {
     }
     fill(*chunk);
   }
+  const bool written = chunks_.wait_written(submitted_);
+  // The workers wait for chunks that no longer come: they return, and are
+  // joined, as the file pipeline's are, before the result is told.
+  chunks_.stop();
+  workers_.join();
   const unsigned threads = workers_.threads();
-  if (chunks_.wait_written(submitted_) && read_error_ == 0) {
+  if (written && read_error_ == 0) {
     return {Outcome::answered, 0, threads};
   }
-  return chunks_.stopped() && write_error_ != 0
-             ? PipelineResult{Outcome::write_failed, write_error_, threads}
-             : PipelineResult{Outcome::read_failed, read_error_, threads};
+  return write_error_ != 0 ? PipelineResult{Outcome::write_failed, write_error_, threads}
+                           : PipelineResult{Outcome::read_failed, read_error_, threads};
 }
 
 StreamAnswer::StreamAnswer(ByteSource& source, ByteSink& sink, const PipelineOptions& options,

@@ -9,27 +9,27 @@
 
 namespace price::batch {
 
-// What the threads of a pipeline do. Thread 0 is the one that runs the
-// pipeline; the pool starts the others.
-class ThreadWork {
- public:
-  ThreadWork() = default;
-  ThreadWork(const ThreadWork&) = delete;
-  ThreadWork& operator=(const ThreadWork&) = delete;
+// What the threads of a pipeline do: plain functions and what they work for.
+// Thread 0 is the one that runs the pipeline; the pool starts the others.
+struct ThreadWork {
   // Before the thread starts, on the starting one: false if what the thread
   // needs cannot be had.
-  virtual bool prepare(unsigned thread) = 0;
-  virtual void work(unsigned thread) = 0;
-
- protected:
-  ~ThreadWork() = default;
-  ThreadWork(ThreadWork&&) = default;
-  ThreadWork& operator=(ThreadWork&&) = default;
+  bool (*prepare)(void* context, unsigned thread);
+  void (*work)(void* context, unsigned thread);
+  void* context;
 };
+
+// The work of `object.prepare(thread)` and `object.work(thread)`.
+template <typename Object>
+ThreadWork work_of(Object& object) {
+  return {
+      [](void* context, unsigned thread) { return static_cast<Object*>(context)->prepare(thread); },
+      [](void* context, unsigned thread) { static_cast<Object*>(context)->work(thread); }, &object};
+}
 
 class WorkerPool {
  public:
-  explicit WorkerPool(ThreadWork& work) : work_(work) {}
+  explicit WorkerPool(ThreadWork work) : work_(work) {}
   ~WorkerPool() { join(); }
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -50,7 +50,7 @@ class WorkerPool {
   };
   static void run(void* start);
 
-  ThreadWork& work_;
+  const ThreadWork work_;
   Start starts_[kMaxThreads] = {};
   Thread threads_[kMaxThreads];
   unsigned started_ = 0;
