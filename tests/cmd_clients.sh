@@ -8,6 +8,9 @@
 #   cmd_clients.sh wine WINE_LOADER PRICE_EXE PRICE_BATCH_EXE
 #   cmd_clients.sh linux PRICE PRICE_BATCH
 set -euo pipefail
+# Every program this runs writes no file beyond 256 MiB and has two minutes
+# of processor time: a faulty build fails the test and fills nothing.
+ulimit -f $((256 * 1024)) -t 120
 
 # Requests with nothing that cmd.exe would take for its own (& | < > ^ %),
 # none empty and none starting with ';', which for /f skips.

@@ -135,6 +135,10 @@ bool write_all(int fd, std::string_view bytes) {
 // This process's own standard descriptors stay open (a test run with none
 // would otherwise hand out 0, 1 or 2 for its files and pipes), and a pipe whose
 // reader has exited fails a write rather than killing this process.
+// The largest file a test writes: the largest input or output of any test is
+// a few tens of MiB.
+constexpr rlim_t kMostFileBytes = rlim_t{256} << 20;
+
 void prepare_this_process() {
   static const bool prepared = [] {
     for (int fd = 0; fd <= 2; ++fd) {
@@ -143,6 +147,16 @@ void prepare_this_process() {
       }
     }
     std::signal(SIGPIPE, SIG_IGN);
+    // No file that this process or a program it runs writes grows beyond
+    // kMostFileBytes: a faulty build fails its test and fills no disk. A
+    // write beyond it fails (SIGXFSZ ignored), as under `ulimit -f`.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit size{};
+    if (::getrlimit(RLIMIT_FSIZE, &size) == 0 &&
+        (size.rlim_cur == RLIM_INFINITY || size.rlim_cur > kMostFileBytes)) {
+      size.rlim_cur = kMostFileBytes;
+      static_cast<void>(::setrlimit(RLIMIT_FSIZE, &size));
+    }
     return true;
   }();
   static_cast<void>(prepared);
@@ -598,21 +612,18 @@ void stop_and_continue(pid_t pid, std::chrono::milliseconds after) {
 }
 
 // Waits for the program, killing it once the state's deadline has passed.
-bool wait_for_exit(pid_t pid, const RunState& state, bool has_deadline, int& status,
-                   rusage& usage) {
+bool wait_for_exit(pid_t pid, const RunState& state, int& status, rusage& usage) {
   for (;;) {
-    const pid_t done = ::wait4(pid, &status, has_deadline ? WNOHANG : 0, &usage);
+    const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
     if (done == pid) {
       return true;
     }
-    if ((done < 0 && errno != EINTR) || (has_deadline && state.past_deadline())) {
+    if ((done < 0 && errno != EINTR) || state.past_deadline()) {
       ::kill(pid, SIGKILL);
       ::wait4(pid, &status, 0, &usage);
       return false;
     }
-    if (has_deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
@@ -721,7 +732,8 @@ ProgramRun run_program(const std::string& program, const std::vector<InputPiece>
   ProgramRun run;
   int status = 0;
   rusage usage{};
-  const bool exited = wait_for_exit(pid, state, feeder.joinable(), status, usage);
+  // Every run has a time limit, whatever its input.
+  const bool exited = wait_for_exit(pid, state, status, usage);
   state.program_exited = true;
   if (feeder.joinable()) {
     feeder.join();

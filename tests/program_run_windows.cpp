@@ -114,6 +114,18 @@ std::string contents(HANDLE file) {
   return text;
 }
 
+// Waits for the program, and ends it once it has had two minutes: every run
+// has a time limit, whatever its input. Whether it exited in time.
+bool exited_in_time(HANDLE process) {
+  constexpr DWORD kMostMilliseconds = 120'000;
+  if (WaitForSingleObject(process, kMostMilliseconds) == WAIT_OBJECT_0) {
+    return true;
+  }
+  TerminateProcess(process, 1);
+  WaitForSingleObject(process, INFINITE);
+  return false;
+}
+
 }  // namespace
 
 ProgramRun run_program(const std::string& program, const std::vector<InputPiece>& input,
@@ -187,7 +199,7 @@ ProgramRun run_program(const std::string& program, const std::vector<InputPiece>
   if (piped && options.input_end == InputEnd::closed) {
     write_all(input_write.get(), input);
     input_write.reset();
-    run.finished = WaitForSingleObject(process_handle.get(), INFINITE) == WAIT_OBJECT_0;
+    run.finished = exited_in_time(process_handle.get());
   } else if (piped) {
     write_all(input_write.get(), input);
     bool replied = true;
@@ -202,7 +214,7 @@ ProgramRun run_program(const std::string& program, const std::vector<InputPiece>
     }
     input_write.reset();
   } else {
-    run.finished = WaitForSingleObject(process_handle.get(), INFINITE) == WAIT_OBJECT_0;
+    run.finished = exited_in_time(process_handle.get());
   }
   DWORD exit_code = 0;
   GetExitCodeProcess(process_handle.get(), &exit_code);

@@ -7,6 +7,9 @@
 #   shell_clients.sh linux PRICE PRICE_BATCH
 #   shell_clients.sh wine WINE_LOADER PRICE_EXE PRICE_BATCH_EXE
 set -uo pipefail
+# Every program this runs writes no file beyond 256 MiB and has two minutes
+# of processor time: a faulty build fails the test and fills nothing.
+ulimit -f $((256 * 1024)) -t 120
 
 case $1 in
   linux) run=() price=$(realpath "$2") price_batch=$(realpath "$3") ;;
