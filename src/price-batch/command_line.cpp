@@ -4,8 +4,6 @@
 #include <limits>
 #include <optional>
 
-#include "help_text.hpp"
-
 namespace price::batch {
 namespace {
 

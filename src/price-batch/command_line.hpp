@@ -29,6 +29,10 @@ enum class Refusal {
 
 // The long options' names, after their `--`. As GNU tools take them, each may
 // be shortened to any prefix that no other name shares: --thr=2 is --threads=2.
+// Whether `/?` asks for the help, as Windows programs take it: each
+// platform's help file says.
+extern const bool kSlashQuestionAsksForHelp;
+
 inline constexpr std::string_view kLongOptionNames[] = {"help", "threads", "version"};
 
 // Which of `count` `names` the long option `name` (after `--`, before any `=`)

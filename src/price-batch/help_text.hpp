@@ -11,9 +11,6 @@
 
 namespace price::batch {
 
-// Whether `/?` asks for the help, as Windows programs take it.
-extern const bool kSlashQuestionAsksForHelp;
-
 // What --help prints.
 [[nodiscard]] std::string_view help_text();
 
