@@ -68,9 +68,15 @@ class ByteSource {
   ByteSource& operator=(ByteSource&&) = default;
 };
 
+// Why a failed read failed, never 0: a failure that names no errno is EIO.
+// Every reader of a source asks it so.
+inline int failure_reason(const ReadResult& failed) {
+  return failed.error != 0 ? failed.error : EIO;
+}
+
 // The one read step of a source that may be waited on: a read, and where it
 // would block, a wait and another, until bytes come, the input ends or reading
-// fails (a failure that names no errno is EIO).
+// fails (with its failure_reason).
 inline ReadResult read_waiting(ByteSource& source, char* buffer, std::size_t size) {
   for (;;) {
     const ReadResult result = source.read(buffer, size);
@@ -79,7 +85,7 @@ inline ReadResult read_waiting(ByteSource& source, char* buffer, std::size_t siz
         source.wait_readable();
         break;
       case ReadStatus::failed:
-        return {ReadStatus::failed, 0, result.error != 0 ? result.error : EIO};
+        return {ReadStatus::failed, 0, failure_reason(result)};
       case ReadStatus::data:
       case ReadStatus::ended:
         return result;

@@ -27,4 +27,24 @@ class PositionedSource {
   PositionedSource& operator=(PositionedSource&&) = default;
 };
 
+// The one read step at an offset: reads from `offset` until `size` bytes are
+// read (ReadStatus::data), the file ends first (ReadStatus::ended), or a read
+// fails (ReadStatus::failed, with its failure_reason); `size` in the result is
+// the bytes read in each case.
+inline ReadResult read_at_fully(PositionedSource& file, std::uint64_t offset, char* buffer,
+                                std::size_t size) {
+  std::size_t read = 0;
+  while (read < size) {
+    const ReadResult result = file.read_at(offset + read, buffer + read, size - read);
+    if (result.status == ReadStatus::failed) {
+      return {ReadStatus::failed, read, failure_reason(result)};
+    }
+    if (result.status != ReadStatus::data) {
+      return {ReadStatus::ended, read, 0};
+    }
+    read += result.size;
+  }
+  return {ReadStatus::data, read, 0};
+}
+
 }  // namespace price

@@ -76,19 +76,13 @@ ReadStop FilePipeline::read(FileChunk& chunk, int& error) {
   // Never past the size the file had at the start: what it grows by is read in turn.
   const std::size_t want = static_cast<std::size_t>(
       std::min<std::uint64_t>(chunk.input_room, range_.end - chunk.offset));
-  chunk.size = 0;
-  while (chunk.size < want) {
-    const ReadResult result =
-        file_.read_at(chunk.offset + chunk.size, chunk.input + chunk.size, want - chunk.size);
-    if (result.status == ReadStatus::failed) {
-      error = result.error != 0 ? result.error : EIO;
-      return ReadStop::failed;
-    }
-    if (result.status != ReadStatus::data) {
-      return ReadStop::input_ended;  // the file has shrunk
-    }
-    chunk.size += result.size;
+  const ReadResult read = read_at_fully(file_, chunk.offset, chunk.input, want);
+  chunk.size = read.size;
+  if (read.status == ReadStatus::failed) {
+    error = read.error;
+    return ReadStop::failed;
   }
+  // Fewer bytes than asked for: the file has shrunk.
   return chunk.size == chunk.input_room ? ReadStop::room_filled : ReadStop::input_ended;
 }
 
@@ -170,7 +164,7 @@ bool FilePipeline::write_long_line(FileChunk& chunk) {
     const ReadResult result = file_.read_at(next, buffer, room);
     if (result.status != ReadStatus::data) {
       if (result.status == ReadStatus::failed) {
-        read_error = result.error != 0 ? result.error : EIO;
+        read_error = failure_reason(result);
       }
       return 0;
     }

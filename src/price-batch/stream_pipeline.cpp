@@ -117,7 +117,7 @@ std::size_t StreamPipeline::read_more(char* buffer, std::size_t room, bool lines
         break;
       case ReadStatus::failed:
         ended_ = true;
-        read_error_ = result.error != 0 ? result.error : EIO;
+        read_error_ = failure_reason(result);
         break;
     }
   }

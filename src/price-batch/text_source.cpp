@@ -17,18 +17,11 @@ ByteOrder byte_order(TextEncoding encoding) {
 
 FileMark file_byte_order_mark(PositionedSource& file, std::uint64_t offset) {
   std::array<char, kLongestMark> first{};
-  std::size_t size = 0;
-  while (size < first.size()) {
-    const ReadResult result = file.read_at(offset + size, first.data() + size, first.size() - size);
-    if (result.status == ReadStatus::failed) {
-      return {{TextEncoding::bytes, 0}, result.error != 0 ? result.error : EIO};
-    }
-    if (result.status != ReadStatus::data) {
-      break;
-    }
-    size += result.size;
+  const ReadResult read = read_at_fully(file, offset, first.data(), first.size());
+  if (read.status == ReadStatus::failed) {
+    return {{TextEncoding::bytes, 0}, read.error};
   }
-  return {byte_order_mark(std::string_view(first.data(), size)), 0};
+  return {byte_order_mark(std::string_view(first.data(), read.size)), 0};
 }
 
 TextEncoding TextSource::AfterMark::take_mark() {

@@ -7,7 +7,7 @@
 
 #include "descriptors.hpp"
 
-namespace price::batch {
+namespace price {
 
 int duplicate(int fd) { return _dup(fd); }
 int duplicate_onto(int fd, int onto) { return _dup2(fd, onto); }
@@ -29,4 +29,4 @@ int open_for_reading(const char* name) {
 // Windows has no name for a process's standard input but `-`.
 bool names_standard_input(const char* /*name*/) { return false; }
 
-}  // namespace price::batch
+}  // namespace price

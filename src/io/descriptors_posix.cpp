@@ -8,7 +8,7 @@
 
 #include "descriptors.hpp"
 
-namespace price::batch {
+namespace price {
 
 int duplicate(int fd) {
   const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
@@ -33,4 +33,4 @@ bool names_standard_input(const char* name) {
   return false;
 }
 
-}  // namespace price::batch
+}  // namespace price

@@ -1,8 +1,8 @@
-// The C runtime's descriptors, as each platform has them: what OperandInput
-// needs to make a file standard input.
+// The C runtime's descriptors, as each platform has them: what price-batch
+// needs to make each file it is given standard input in its turn.
 #pragma once
 
-namespace price::batch {
+namespace price {
 
 // A copy of `fd` above standard error, so that no copy takes the place of a
 // closed standard output or error, closed on exec: the copy, or -1 (errno set;
@@ -18,4 +18,4 @@ int open_for_reading(const char* name);
 // given, as /dev/stdin is: opening it reopens descriptor 0.
 bool names_standard_input(const char* name);
 
-}  // namespace price::batch
+}  // namespace price
