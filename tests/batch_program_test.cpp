@@ -214,18 +214,24 @@ TEST(BatchProgramCommandLineTest, HelpSpeaksThePlatformsWords) {
 }
 
 // Bounded memory: a 16 MB line, or two million lines, take no more memory than
-// a few lines do.
+// a few lines do. Each thread that answers has chunks and a stack of its own
+// (under Wine, more of its own), and how many start depends on the cores and
+// on how fast the input comes: the runs have four at most, so that what is
+// measured is what the lines take.
 TEST(BatchProgramMemoryTest, LongLinesAndManyLinesTakeTheMemoryOfAFew) {
-  const ProgramRun short_run = run_program(kProgram, "2,3.4\n0,1\n7,1\n");
+  RunOptions four_threads;
+  four_threads.arguments = {"--threads=4"};
+  const ProgramRun short_run = run_program(kProgram, "2,3.4\n0,1\n7,1\n", four_threads);
   ASSERT_TRUE(short_run.finished);
 
   const ProgramRun long_line =
-      run_program(kProgram, {{"0,1\n2,3."}, {"4", 16'000'000}, {"\n4,0\n"}});
+      run_program(kProgram, {{"0,1\n2,3."}, {"4", 16'000'000}, {"\n4,0\n"}}, four_threads);
   ASSERT_TRUE(long_line.finished);
   EXPECT_EQ(long_line.standard_output, as_written("Price: 10.00\nPrice: 30.00\nPrice: 5.00\n"));
 
   constexpr std::size_t kLines = 2'000'000;
-  const ProgramRun many_lines = run_program(kProgram, {{"2,3.4\n4,17.25\n", kLines / 2}});
+  const ProgramRun many_lines =
+      run_program(kProgram, {{"2,3.4\n4,17.25\n", kLines / 2}}, four_threads);
   ASSERT_TRUE(many_lines.finished);
   EXPECT_EQ(many_lines.exit_status, 0);
   EXPECT_EQ(many_lines.standard_output.size(),
