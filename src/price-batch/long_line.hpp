@@ -1,5 +1,6 @@
 // A line longer than a chunk, answered as it streams through the chunk's input
-// (long_line_stream.hpp). Both pipelines answer their long lines so.
+// (long_line_stream.hpp), through the one reply chain (reply_to_stream). Both
+// pipelines answer their long lines so.
 #pragma once
 
 #include <cstddef>
@@ -8,8 +9,8 @@
 
 #include "chunk.hpp"
 #include "long_line_stream.hpp"
-#include "read_and_price.hpp"
 #include "reply.hpp"
+#include "reply_chain.hpp"
 
 namespace price::batch {
 
@@ -31,10 +32,11 @@ LongLineEnd answer_long_line(Chunk& chunk, std::size_t line_begin, std::size_t f
     std::memmove(chunk.input, chunk.input + line_begin, filled - line_begin);
   }
   LongLineStream<ReadMore> line(chunk.input, chunk.input_room, filled - line_begin, read_more);
-  const Reply reply = read_and_price(line);
+  // What follows the request in the line is read by skip_rest alone.
+  char* const reply_end = reply_to_stream(line, false, chunk.replies).end;
   line.skip_rest();
-  chunk.replies_size = static_cast<std::size_t>(
-      end_line(write_reply_line(reply, chunk.replies), chunk.line_end) - chunk.replies);
+  chunk.replies_size =
+      static_cast<std::size_t>(end_line(reply_end, chunk.line_end) - chunk.replies);
   return {line.rest_begin(), line.rest_end(), line.ended_with_lf()};
 }
 

@@ -46,6 +46,10 @@ class LongLineStream {
     }
   }
 
+  // The stream's own reads never fail: the pipeline that reads more keeps a
+  // failure, and judges the line.
+  [[nodiscard]] int error() const { return 0; }
+
   // Where what follows the line lies in the buffer, once the line has ended.
   [[nodiscard]] std::size_t rest_begin() const { return begin_; }
   [[nodiscard]] std::size_t rest_end() const { return end_; }
