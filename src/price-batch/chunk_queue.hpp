@@ -136,25 +136,26 @@ class ChunkQueue {
   // one; elsewhere its chunks are written together anyway.
   void unlock_and_wake(Wakes& wakes);
 
-  const ChunkWriter writer_;
-  const std::size_t gathered_bytes_;
+  // Members in order of their alignment, the system's objects first.
   // Held for every change of a chunk's state, and of what follows.
   Mutex mutex_;
+  // A file's threads wait for their chunks to be written (each owner on its
+  // own); a stream's reading thread for the turn to pass, its workers for a
+  // ready chunk. Each is notified, or all, once the queue stops.
+  Condition written_[kMaxThreads];
+  Condition turn_passed_;
+  Condition chunk_ready_;
+  const ChunkWriter writer_;
+  const std::size_t gathered_bytes_;
   Chunk* chunks_[kMaxChunks] = {};
+  std::uint64_t turn_ = 0;        // the next chunk to write
+  std::uint64_t next_taken_ = 0;  // the next sequence number take_next gives
   unsigned owners_[kMaxChunks] = {};
   unsigned count_ = 0;
-  std::uint64_t turn_ = 0;  // the next chunk to write
-  bool stopped_ = false;
-  // A file's threads.
-  Condition written_[kMaxThreads];       // the chunks of this owner were written
-  bool owner_asleep_[kMaxThreads] = {};  // in take_next
-  std::uint64_t next_taken_ = 0;         // the next sequence number take_next gives
-  // A stream's threads: the reading thread waits for the turn to pass,
-  // workers for a ready chunk.
-  Condition chunk_ready_;       // a chunk became ready, or the queue is stopping
-  Condition turn_passed_;       // a chunk was written, or the queue stopped
   unsigned ready_waiters_ = 0;  // in take_ready
   unsigned turn_waiters_ = 0;   // in wait_helping
+  bool stopped_ = false;
+  bool owner_asleep_[kMaxThreads] = {};  // in take_next
 };
 
 }  // namespace price::batch
