@@ -255,21 +255,20 @@ TEST(BatchOperandsTest, CopyOfStandardInputIsClosedAfterTheLastDash) {
   const std::string fifo = a.path() + ".fifo";
   const ProgramRun run = testing::run_shell_command(R"sh(
     mkfifo "$3" || exit 1
-    held() { ls /proc/$1/fd | sort -n | tr '\n' ' '; }
-    # What any program started here holds: the streams, and what the shell
-    # passes on.
-    sleep 5 < /dev/null > /dev/null 2>&1 & other=$!
-    given=$(held $other)
-    kill $other
-    "$1" "$2" - "$3" < /dev/null > /dev/null 2>&1 & pid=$!
+    printf '0,1\n' > "$3.in"
+    "$1" "$2" - "$3" < "$3.in" > /dev/null 2>&1 & pid=$!
     exec 4> "$3"
-    for try in $(seq 100); do
-      [ "$(held $pid)" = "$given" ] && break
+    # Once the program reads the FIFO, none of its descriptors is the
+    # standard input it was given.
+    for try in $(seq 200); do
+      [ "$(readlink /proc/$pid/fd/0)" = "$(readlink -f "$3")" ] && break
       sleep 0.05
     done
-    [ "$(held $pid)" = "$given" ] || printf 'held: %s, given: %s' "$(held $pid)" "$given"
+    for fd in /proc/$pid/fd/*; do
+      [ "$(readlink "$fd")" = "$(readlink -f "$3.in")" ] && echo "still open: $fd"
+    done
     exec 4>&-
-    wait $pid; rm -f "$3")sh",
+    wait $pid; rm -f "$3" "$3.in")sh",
                                                     {kProgram, a.path(), fifo}, "");
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.standard_output, "");
