@@ -58,6 +58,8 @@ class Condition {
   // Waits, with the mutex held, until notified (or woken spuriously: callers
   // wait in a loop on their own condition).
   void wait(Mutex& mutex);
+  // As wait, or until `milliseconds` have passed.
+  void wait_for(Mutex& mutex, int milliseconds);
   void notify_one();
   void notify_all();
 
@@ -76,8 +78,9 @@ class Thread {
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
 
-  // Runs work(context) on a new thread; false if the system has none to give.
-  bool start(void (*work)(void*), void* context);
+  // Runs work(context) on a new thread with a stack of `stack_bytes`; false
+  // if the system has none to give.
+  bool start(void (*work)(void*), void* context, std::size_t stack_bytes = kStackBytes);
   void join();
 
  private:

@@ -1,5 +1,6 @@
 // The threading primitives over POSIX threads.
 #include <pthread.h>
+#include <time.h>
 
 #include <new>
 #include "threads.hpp"
@@ -31,6 +32,19 @@ Condition::~Condition() { pthread_cond_destroy(&native<pthread_cond_t>(native_))
 void Condition::wait(Mutex& mutex) {
   pthread_cond_wait(&native<pthread_cond_t>(native_), &native<pthread_mutex_t>(mutex.native_));
 }
+void Condition::wait_for(Mutex& mutex, int milliseconds) {
+  timespec until{};
+  clock_gettime(CLOCK_REALTIME, &until);  // the clock a condition waits on by default
+  constexpr long kNanosecondsASecond = 1'000'000'000L;
+  until.tv_sec += milliseconds / 1000;
+  until.tv_nsec += static_cast<long>(milliseconds % 1000) * 1'000'000L;
+  if (until.tv_nsec >= kNanosecondsASecond) {
+    ++until.tv_sec;
+    until.tv_nsec -= kNanosecondsASecond;
+  }
+  pthread_cond_timedwait(&native<pthread_cond_t>(native_), &native<pthread_mutex_t>(mutex.native_),
+                         &until);
+}
 void Condition::notify_one() { pthread_cond_signal(&native<pthread_cond_t>(native_)); }
 void Condition::notify_all() { pthread_cond_broadcast(&native<pthread_cond_t>(native_)); }
 
@@ -42,14 +56,14 @@ struct ThreadEntry {
   }
 };
 
-bool Thread::start(void (*work)(void*), void* context) {
+bool Thread::start(void (*work)(void*), void* context, std::size_t stack_bytes) {
   work_ = work;
   context_ = context;
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) {
     return false;
   }
-  pthread_attr_setstacksize(&attributes, kStackBytes);
+  pthread_attr_setstacksize(&attributes, stack_bytes);
   started_ =
       pthread_create(new (native_.bytes) pthread_t, &attributes, ThreadEntry::run, this) == 0;
   pthread_attr_destroy(&attributes);

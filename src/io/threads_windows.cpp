@@ -18,6 +18,10 @@ void Condition::wait(Mutex& mutex) {
   SleepConditionVariableSRW(&native<CONDITION_VARIABLE>(native_), &native<SRWLOCK>(mutex.native_),
                             INFINITE, 0);
 }
+void Condition::wait_for(Mutex& mutex, int milliseconds) {
+  SleepConditionVariableSRW(&native<CONDITION_VARIABLE>(native_), &native<SRWLOCK>(mutex.native_),
+                            static_cast<DWORD>(milliseconds), 0);
+}
 void Condition::notify_one() { WakeConditionVariable(&native<CONDITION_VARIABLE>(native_)); }
 void Condition::notify_all() { WakeAllConditionVariable(&native<CONDITION_VARIABLE>(native_)); }
 
@@ -29,10 +33,10 @@ struct ThreadEntry {
   }
 };
 
-bool Thread::start(void (*work)(void*), void* context) {
+bool Thread::start(void (*work)(void*), void* context, std::size_t stack_bytes) {
   work_ = work;
   context_ = context;
-  const HANDLE handle = CreateThread(nullptr, kStackBytes, ThreadEntry::run, this,
+  const HANDLE handle = CreateThread(nullptr, stack_bytes, ThreadEntry::run, this,
                                      STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (handle == nullptr) {
     return false;
