@@ -148,7 +148,11 @@ TEST(BatchOperandsTest, TooFewDescriptorsAreToldAsSuch) {
   const ProgramRun run = run_program(kProgram, "7,1\n", options);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.standard_output, "Error in Area\n");
-  EXPECT_EQ(run.standard_error, "price-batch: " + a.path() + ": Too many open files\n");
+  // EMFILE in the C library's words: glibc's, or musl's.
+  const std::string start = "price-batch: " + a.path() + ": ";
+  EXPECT_TRUE(run.standard_error == start + "Too many open files\n" ||
+              run.standard_error == start + "No file descriptors available\n")
+      << run.standard_error;
   EXPECT_EQ(run.exit_status, 1);
 }
 
