@@ -29,7 +29,7 @@ ThreadWork work_of(Object& object) {
 
 class WorkerPool {
  public:
-  explicit WorkerPool(ThreadWork work) : work_(work) {}
+  explicit WorkerPool(const ThreadWork& work) : work_(work) {}
   ~WorkerPool() { join(); }
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
