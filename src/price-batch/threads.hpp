@@ -57,6 +57,9 @@ class Condition {
   // Waits, with the mutex held, until notified (or woken spuriously: callers
   // wait in a loop on their own condition).
   void wait(Mutex& mutex);
+  // The same, but waiting at most about `milliseconds` (for a display that
+  // redraws on its own as well as when told).
+  void wait_for(Mutex& mutex, unsigned milliseconds);
   void notify_one();
   void notify_all();
 

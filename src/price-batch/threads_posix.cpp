@@ -1,5 +1,6 @@
 // The threading primitives over POSIX threads.
 #include <pthread.h>
+#include <time.h>
 
 #include <new>
 #include "threads.hpp"
@@ -30,6 +31,18 @@ Condition::Condition() { pthread_cond_init(new (native_.bytes) pthread_cond_t, n
 Condition::~Condition() { pthread_cond_destroy(&native<pthread_cond_t>(native_)); }
 void Condition::wait(Mutex& mutex) {
   pthread_cond_wait(&native<pthread_cond_t>(native_), &native<pthread_mutex_t>(mutex.native_));
+}
+void Condition::wait_for(Mutex& mutex, unsigned milliseconds) {
+  // The condition's clock is the real time: a clock set meanwhile changes one
+  // wait's length, and a notification ends it either way.
+  timespec until{};
+  clock_gettime(CLOCK_REALTIME, &until);
+  constexpr long kNanoseconds = 1000000000L;
+  const long nanoseconds = until.tv_nsec + static_cast<long>(milliseconds % 1000U) * 1000000L;
+  until.tv_sec += static_cast<time_t>(milliseconds / 1000U) + nanoseconds / kNanoseconds;
+  until.tv_nsec = nanoseconds % kNanoseconds;
+  pthread_cond_timedwait(&native<pthread_cond_t>(native_), &native<pthread_mutex_t>(mutex.native_),
+                         &until);
 }
 void Condition::notify_one() { pthread_cond_signal(&native<pthread_cond_t>(native_)); }
 void Condition::notify_all() { pthread_cond_broadcast(&native<pthread_cond_t>(native_)); }

@@ -18,6 +18,10 @@ void Condition::wait(Mutex& mutex) {
   SleepConditionVariableSRW(&native<CONDITION_VARIABLE>(native_), &native<SRWLOCK>(mutex.native_),
                             INFINITE, 0);
 }
+void Condition::wait_for(Mutex& mutex, unsigned milliseconds) {
+  SleepConditionVariableSRW(&native<CONDITION_VARIABLE>(native_), &native<SRWLOCK>(mutex.native_),
+                            milliseconds, 0);
+}
 void Condition::notify_one() { WakeConditionVariable(&native<CONDITION_VARIABLE>(native_)); }
 void Condition::notify_all() { WakeAllConditionVariable(&native<CONDITION_VARIABLE>(native_)); }
 
