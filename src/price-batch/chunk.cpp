@@ -9,11 +9,13 @@
 
 namespace price::batch {
 
-ChunkStore::ChunkStore(std::size_t chunk_bytes, LineEnd line_end)
+ChunkStore::ChunkStore(std::size_t chunk_bytes, LineEnd line_end,
+                       std::atomic<std::uint64_t>* lines_answered)
     : chunk_bytes_(chunk_bytes),
       input_room_(chunk_bytes + chunk_bytes / 16 + 1),
       reply_room_(std::max(4 * chunk_bytes, 2 * kReplyRoom)),
-      line_end_(line_end) {}
+      line_end_(line_end),
+      lines_answered_(lines_answered) {}
 
 ChunkStore::~ChunkStore() {
   for (char* const memory : memory_) {
@@ -35,6 +37,7 @@ bool ChunkStore::give(unsigned index, Chunk& chunk) {
   chunk.replies = memory + input_room_;
   chunk.reply_room = reply_room_;
   chunk.line_end = line_end_;
+  chunk.lines_answered = lines_answered_;
   return true;
 }
 
@@ -51,6 +54,7 @@ void answer_rest(Chunk& chunk) {
       chunk.replies, chunk.reply_room, chunk.line_end);
   chunk.lines_begin += answered.text_used;
   chunk.replies_size = static_cast<std::size_t>(answered.out_end - chunk.replies);
+  count_answered(chunk, answered.lines);
 }
 
 int write_replies(Chunk& chunk, ByteSink& sink) {

@@ -141,8 +141,9 @@ PipelineResult answer_standard_input(const PipelineOptions& options, Progress* p
     result = price::batch::answer_requests(input, output, options);
   } else {
     price::batch::CountedInput counted_input(input, progress->counts);
-    price::batch::CountedOutput counted_output(output, progress->counts);
-    result = price::batch::answer_requests(counted_input, counted_output, options);
+    PipelineOptions counted = options;
+    counted.lines_answered = &progress->counts.lines;
+    result = price::batch::answer_requests(counted_input, output, counted);
   }
   // For the tests alone: how many threads answered, told once they are all
   // joined, so that no test has to catch them running.

@@ -1,15 +1,13 @@
-// What a run has done, for --progress: the bytes of input read or answered
-// and the reply lines written, counted as the input and the output pass
-// through, whichever thread reads or writes, and read by the display.
+// What a run has done, for --progress: the bytes of input read or answered,
+// counted as the input passes through, and the lines answered, counted by the
+// threads that answer them (PipelineOptions::lines_answered); read by the
+// display.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string_view>
-
-#include "byte_sink.hpp"
 #include "request_input.hpp"
 
 namespace price::batch {
@@ -39,21 +37,6 @@ class CountedInput final : public RequestInput {
   RequestInput& input_;
   ProgressCounts& counts_;
   std::uint64_t position_ = 0;  // where reading in turn stands, counted up to here
-};
-
-// An output whose lines are counted as they are written, then passed on.
-class CountedOutput final : public ByteSink {
- public:
-  CountedOutput(ByteSink& output, ProgressCounts& counts) : output_(output), counts_(counts) {}
-
-  WriteResult write(std::string_view bytes) override;
-  WriteResult write_gathered(const std::string_view* pieces, std::size_t count) override;
-  void wait_writable() override { output_.wait_writable(); }
-  [[nodiscard]] LineEnd line_end() const override { return output_.line_end(); }
-
- private:
-  ByteSink& output_;
-  ProgressCounts& counts_;
 };
 
 }  // namespace price::batch
