@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -24,11 +22,6 @@ std::string reply_text(std::string_view text, LineEnd line_end = LineEnd::lf) {
   std::vector<char> out(kReplyRoom * (text.size() + 1));
   const LinesReplied answered = reply_to_lines(text, out.data(), out.size(), line_end);
   EXPECT_EQ(answered.text_used, text.size());
-  // One line for each reply written.
-  const std::string_view replies(out.data(),
-                                 static_cast<std::size_t>(answered.out_end - out.data()));
-  EXPECT_EQ(answered.lines,
-            static_cast<std::size_t>(std::count(replies.begin(), replies.end(), '\n')));
   return {out.data(), static_cast<std::size_t>(answered.out_end - out.data())};
 }
 
@@ -82,7 +75,6 @@ TEST(LineRepliesTest, AnswersOnlyWhileTheLongestReplyFits) {
   // Room for one reply and the longest after it: two.
   const LinesReplied room_for_two = reply_to_lines("\n\n\n", out.data(), kReplyRoom + 15);
   EXPECT_EQ(room_for_two.text_used, 2U);
-  EXPECT_EQ(room_for_two.lines, 2U);
 }
 
 // A reply ended by CR LF is a byte longer, and the longest still fits the
@@ -98,7 +90,6 @@ TEST(LineRepliesTest, CrLfRepliesStayWithinTheRoom) {
   const LinesReplied room_for_two =
       reply_to_lines("\n\n\n", out.data(), kReplyRoom + 16, LineEnd::crlf);
   EXPECT_EQ(room_for_two.text_used, 2U);
-  EXPECT_EQ(room_for_two.lines, 2U);
 }
 
 // Generated lines, some with the line ends inside them, against the

@@ -33,7 +33,7 @@ std::size_t price_replies(const char* lines, std::size_t length, char* replies, 
   const std::string_view text = whole == 0 ? std::string_view() : std::string_view(lines, whole);
   // price-batch's loop while the room left holds any reply, then line by line
   // through a reply of its own, kept only where it fits.
-  price::LinesReplied answered = {0, replies, 0};
+  price::LinesReplied answered = {0, replies};
   if (room >= price::kReplyRoom) {
     answered = price::reply_to_lines(text, replies, room);
   }

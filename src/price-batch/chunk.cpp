@@ -48,13 +48,28 @@ void start_chunk(Chunk& chunk, std::uint64_t sequence) {
   chunk.replies_size = 0;
 }
 
+namespace {
+
+// A line for each reply: counted over the replies just made, still in this
+// thread's cache, and only when asked (--progress), so that a run without it
+// does not pay for it; out of the line, so that the loop of the replies stays
+// as it is.
+[[gnu::noinline]] void count_reply_lines(const Chunk& chunk) {
+  count_answered(chunk, static_cast<std::size_t>(
+                            std::count(chunk.replies, chunk.replies + chunk.replies_size, '\n')));
+}
+
+}  // namespace
+
 void answer_rest(Chunk& chunk) {
   const LinesReplied answered = reply_to_lines(
       std::string_view(chunk.input + chunk.lines_begin, chunk.lines_end - chunk.lines_begin),
       chunk.replies, chunk.reply_room, chunk.line_end);
   chunk.lines_begin += answered.text_used;
   chunk.replies_size = static_cast<std::size_t>(answered.out_end - chunk.replies);
-  count_answered(chunk, answered.lines);
+  if (chunk.lines_answered != nullptr) {
+    count_reply_lines(chunk);
+  }
 }
 
 int write_replies(Chunk& chunk, ByteSink& sink) {

@@ -20,12 +20,10 @@ LinesReplied reply_to_lf_lines(std::string_view text, char* out, std::size_t roo
   const char* line = text.data();
   const char* const text_end = line + text.size();
   char* const out_limit = out + room;
-  std::size_t lines = 0;
   while (line != text_end && static_cast<std::size_t>(out_limit - out) >= kReplyRoom) {
     line = reply_to_line(line, text_end, out);
-    ++lines;
   }
-  return {static_cast<std::size_t>(line - text.data()), out, lines};
+  return {static_cast<std::size_t>(line - text.data()), out};
 }
 
 }  // namespace
@@ -37,16 +35,14 @@ LinesReplied reply_to_lines(std::string_view text, char* out, std::size_t room, 
   // Each line alone, as for LF (room for one reply answers one line), then its
   // LF turned into CR LF: the loop for LF carries no test of the line end.
   std::size_t used = 0;
-  std::size_t lines = 0;
   char* const out_limit = out + room;
   while (used != text.size() && static_cast<std::size_t>(out_limit - out) >= kReplyRoom) {
     const LinesReplied one = reply_to_lf_lines(
         std::string_view(text.data() + used, text.size() - used), out, kReplyRoom);
     used += one.text_used;
-    lines += one.lines;
     out = end_line<LineEnd::crlf>(one.out_end);
   }
-  return {used, out, lines};
+  return {used, out};
 }
 
 }  // namespace price

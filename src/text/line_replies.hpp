@@ -18,7 +18,6 @@ char* general_reply_to_line(std::string_view line, char* out);
 struct LinesReplied {
   std::size_t text_used;  // bytes of text whose lines were answered
   char* out_end;          // the end of the replies written
-  std::size_t lines;      // how many lines were answered
 };
 
 // Writes the reply lines to the lines of text, in order, at out, as long as
