@@ -50,13 +50,29 @@ void start_chunk(Chunk& chunk, std::uint64_t sequence) {
 
 namespace {
 
+// The LFs of the bytes, counted a block at a time into one byte (at most 255),
+// which the compiler does 16 bytes an instruction: a block of 240 is 15 such.
+std::size_t count_line_ends(const char* bytes, std::size_t size) {
+  std::size_t line_ends = 0;
+  while (size > 0) {
+    const std::size_t block = std::min<std::size_t>(size, 240);
+    unsigned char in_block = 0;
+    for (std::size_t i = 0; i < block; ++i) {
+      in_block = static_cast<unsigned char>(in_block + (bytes[i] == '\n' ? 1 : 0));
+    }
+    line_ends += in_block;
+    bytes += block;
+    size -= block;
+  }
+  return line_ends;
+}
+
 // A line for each reply: counted over the replies just made, still in this
 // thread's cache, and only when asked (--progress), so that a run without it
 // does not pay for it; out of the line, so that the loop of the replies stays
 // as it is.
 [[gnu::noinline]] void count_reply_lines(const Chunk& chunk) {
-  count_answered(chunk, static_cast<std::size_t>(
-                            std::count(chunk.replies, chunk.replies + chunk.replies_size, '\n')));
+  count_answered(chunk, count_line_ends(chunk.replies, chunk.replies_size));
 }
 
 }  // namespace
