@@ -51,11 +51,11 @@ void start_chunk(Chunk& chunk, std::uint64_t sequence) {
 namespace {
 
 // The LFs of the bytes, counted a block at a time into one byte (at most 255),
-// which the compiler does 16 bytes an instruction: a block of 240 is 15 such.
+// which the compiler does 16 or 32 bytes at a time: a block of 224 is 14 or 7 such.
 std::size_t count_line_ends(const char* bytes, std::size_t size) {
   std::size_t line_ends = 0;
   while (size > 0) {
-    const std::size_t block = std::min<std::size_t>(size, 240);
+    const std::size_t block = std::min<std::size_t>(size, 224);
     unsigned char in_block = 0;
     for (std::size_t i = 0; i < block; ++i) {
       in_block = static_cast<unsigned char>(in_block + (bytes[i] == '\n' ? 1 : 0));
