@@ -169,6 +169,18 @@ TEST(BatchOperandsTest, ProgressOffATerminalIsOneLineAtTheEnd) {
     EXPECT_EQ(line.rfind("price-batch: 14 B of 14 B  100%  4 lines  ", 0), 0U) << error;
     EXPECT_NE(line.find(" s"), std::string::npos) << error;
   }
+  // A file that is not there counts for nothing: it is named, and the rest
+  // still have their total.
+  const std::string missing = ::testing::TempDir() + "price_batch_progress_no_such_file";
+  const ProgramRun with_missing = run_with({"-P", a.path(), missing, b.path()}, "");
+  ASSERT_TRUE(with_missing.finished);
+  EXPECT_EQ(with_missing.standard_output, plain.standard_output);
+  EXPECT_EQ(with_missing.exit_status, 1);
+  EXPECT_NE(with_missing.standard_error.find(
+                as_written("price-batch: " + missing + ": No such file or directory\n" +
+                           "price-batch: 14 B of 14 B  100%  4 lines  ")),
+            std::string::npos)
+      << with_missing.standard_error;
   // Standard input from a pipe: its size is not known, so no total.
   testing::RunOptions pipe;
   pipe.input = testing::Input::pipe;

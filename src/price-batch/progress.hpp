@@ -36,7 +36,8 @@ std::optional<unsigned> standard_error_columns();
 // Seconds on a clock that only goes forward.
 double seconds_now();
 // The bytes still to read of the regular file named, or of standard input for
-// nullptr; none for anything else (a pipe, a terminal, a file not there).
+// nullptr; 0 for a name that is not there (it is named as such, and nothing
+// of it read); none for anything else (a pipe, a terminal).
 std::optional<std::uint64_t> bytes_to_read(const char* name);
 }  // namespace progress_system
 

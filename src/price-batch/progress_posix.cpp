@@ -5,6 +5,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "progress.hpp"
 
 namespace price::batch::progress_system {
@@ -28,8 +30,10 @@ double seconds_now() {
 
 std::optional<std::uint64_t> bytes_to_read(const char* name) {
   struct stat status {};
-  if ((name == nullptr ? fstat(STDIN_FILENO, &status) : stat(name, &status)) != 0 ||
-      !S_ISREG(status.st_mode)) {
+  if ((name == nullptr ? fstat(STDIN_FILENO, &status) : stat(name, &status)) != 0) {
+    return name != nullptr && errno == ENOENT ? std::optional<std::uint64_t>(0) : std::nullopt;
+  }
+  if (!S_ISREG(status.st_mode)) {
     return std::nullopt;
   }
   const auto size = static_cast<std::uint64_t>(status.st_size);

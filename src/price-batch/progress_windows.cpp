@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "progress.hpp"
@@ -28,8 +29,10 @@ double seconds_now() { return static_cast<double>(GetTickCount64()) * 1e-3; }
 
 std::optional<std::uint64_t> bytes_to_read(const char* name) {
   struct _stat64 status {};
-  if ((name == nullptr ? _fstat64(0, &status) : _stat64(name, &status)) != 0 ||
-      (status.st_mode & _S_IFMT) != _S_IFREG) {
+  if ((name == nullptr ? _fstat64(0, &status) : _stat64(name, &status)) != 0) {
+    return name != nullptr && errno == ENOENT ? std::optional<std::uint64_t>(0) : std::nullopt;
+  }
+  if ((status.st_mode & _S_IFMT) != _S_IFREG) {
     return std::nullopt;
   }
   const auto size = static_cast<std::uint64_t>(status.st_size);
