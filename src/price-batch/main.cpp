@@ -37,14 +37,16 @@ using price::batch::PipelineResult;
 using price::batch::ProgressCounts;
 using price::batch::ProgressDisplay;
 
-// --progress: what the run has done, counted by the input and the output,
-// and the line that shows it. Messages are written with the line cleared.
+// --progress: what the run has done, counted as the input is read and its
+// lines answered, and the line that shows it. Messages are written with the
+// line cleared.
 struct Progress {
   ProgressCounts counts;
   std::optional<ProgressDisplay> display;
 };
 
-// Before a message on standard error, and after it.
+// Before a message on standard error, and after it (with no progress shown,
+// nothing).
 void quiet(Progress* progress) {
   if (progress != nullptr) {
     progress->display->pause();
@@ -160,16 +162,18 @@ PipelineResult answer_standard_input(const PipelineOptions& options, Progress* p
 // Replies written into the file being read would come back as requests: when
 // standard output is the regular file that standard input reads, with bytes
 // of it still to read, the input (the operand `name`, if any) is refused.
-bool refuse_output_as_input(const char* name) {
+bool refuse_output_as_input(const char* name, Progress* progress) {
   if (!price::output_reaches_unread_input()) {
     return false;
   }
+  quiet(progress);
   price::write_standard_error("price-batch: ");
   if (name != nullptr) {
     price::write_standard_error(name);
     price::write_standard_error(": ");
   }
   price::write_standard_error("input file is output file\n");
+  go_on(progress);
   return true;
 }
 
@@ -215,10 +219,7 @@ int answer_operands(const price::batch::CommandLine& command, const PipelineOpti
       status = 1;
       continue;
     }
-    quiet(progress);
-    const bool refused = refuse_output_as_input(name);
-    go_on(progress);
-    if (refused) {
+    if (refuse_output_as_input(name, progress)) {
       status = 1;
       continue;
     }
@@ -239,10 +240,7 @@ int answer_operands(const price::batch::CommandLine& command, const PipelineOpti
 int answer_inputs(const price::batch::CommandLine& command, const PipelineOptions& options,
                   Progress* progress) {
   if (command.operand_count == 0) {
-    quiet(progress);
-    const bool refused = refuse_output_as_input(nullptr);
-    go_on(progress);
-    if (refused) {
+    if (refuse_output_as_input(nullptr, progress)) {
       return 1;
     }
     const PipelineResult result = answer_standard_input(options, progress);
