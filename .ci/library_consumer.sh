@@ -5,9 +5,10 @@
 # against the installed tree with CMake's find_package, shared and static, and
 # with pkg-config, each pricing a table of requests with the replies of price
 # itself (and, when given, a file of request lines with price-batch's replies
-# to them); and the README's C and Python examples, taken from README.md (the
-# fenced block after each `<!-- library-example: NAME -->` line), run with
-# their output compared to the block marked NAME-output.
+# to them); and the C and Python examples of the README, the library's guide
+# (doc/library.md) and the Python guide (python/README.md), each the fenced
+# block after a `<!-- library-example: NAME -->` line, run with their output
+# compared to the block marked NAME-output.
 #
 # Usage: .ci/library_consumer.sh BUILD_DIR [LINES REPLIES]
 set -euo pipefail
@@ -77,38 +78,59 @@ for compiler in g++ clang++; do
 done
 echo "price.hpp: C++11 to C++20 under -pedantic-errors, g++ and clang++"
 
-# The README's examples, as written.
-readme_block() {
-  awk -v marker="<!-- library-example: $1 -->" '
+# The documents' examples, as written: example_block FILE NAME.
+example_block() {
+  awk -v marker="<!-- library-example: $2 -->" -v file="$1" '
     $0 == marker { marked = 1; found = 1; next }
     marked && !inside && /^```/ { inside = 1; next }
     inside && /^```/ { exit }
     inside { print }
-    END { if (!found) { print "README.md: no block marked " marker >"/dev/stderr"; exit 1 } }
-  ' README.md
+    END { if (!found) { print file ": no block marked " marker >"/dev/stderr"; exit 1 } }
+  ' "$1"
 }
-readme_block c >"$work/readme.c"
+library_block() { example_block doc/library.md "$1"; }
+python_block() { example_block python/README.md "$1"; }
+# The README's C example: a shell block that saves quote.c, builds it with
+# pkg-config and runs it, run as it is in a folder of its own.
+mkdir "$work/readme_heredoc"
+example_block README.md c-heredoc >"$work/readme_heredoc/run.sh"
+(cd "$work/readme_heredoc" && bash -e run.sh) | cmp - <(example_block README.md c-heredoc-output)
+echo "README's C example: its output as shown"
+library_block c >"$work/readme.c"
 # shellcheck disable=SC2046
 cc -std=c11 -Wall -Wextra -Werror -o "$work/readme_c" "$work/readme.c" $(pkg-config --cflags --libs price)
-"$work/readme_c" | cmp - <(readme_block c-output)
-echo "README's C example: its output as shown"
-readme_block c-lines >"$work/readme_lines.c"
+"$work/readme_c" | cmp - <(library_block c-output)
+echo "the library guide's C example: its output as shown"
+# The guide's CMakeLists.txt for it, configured without a warning.
+mkdir "$work/cmake_example"
+library_block cmake >"$work/cmake_example/CMakeLists.txt"
+cp "$work/readme.c" "$work/cmake_example/quote.c"
+cmake -S "$work/cmake_example" -B "$work/cmake_example/build" -DCMAKE_PREFIX_PATH="$prefix" \
+  >"$work/cmake_example/configure.log" 2>&1
+if grep -i warning "$work/cmake_example/configure.log"; then
+  echo "the library guide's CMakeLists.txt gives CMake warnings" >&2
+  exit 1
+fi
+cmake --build "$work/cmake_example/build" >/dev/null
+"$work/cmake_example/build/quote" | cmp - <(library_block c-output)
+echo "the library guide's CMakeLists.txt: built without a warning, its output as shown"
+library_block c-lines >"$work/readme_lines.c"
 # shellcheck disable=SC2046
 cc -std=c11 -Wall -Wextra -Werror -o "$work/readme_lines" "$work/readme_lines.c" \
   $(pkg-config --cflags --libs price)
-printf '2,3.4\n7,1\nx' | "$work/readme_lines" | cmp - <(readme_block c-output | head -n 3)
+printf '2,3.4\n7,1\nx' | "$work/readme_lines" | cmp - <(library_block c-output | head -n 3)
 # Empty lines, whose replies take 15 times their room: the last of them are
 # answered after the end of the input, in many calls.
 head -c 100000 /dev/zero | tr '\0' '\n' >"$work/empty_lines"
 "$work/readme_lines" <"$work/empty_lines" | cmp - <("$build/price-batch" "$work/empty_lines")
 if (($# == 3)); then
   "$work/readme_lines" <"$2" | cmp - "$3"
-  echo "README's price_replies example: $(wc -l <"$3") replies as price-batch's"
+  echo "the library guide's price_replies example: $(wc -l <"$3") replies as price-batch's"
 fi
 
 # The Python module, installed offline as the README says, in a virtual
 # environment that sees Debian's numpy, pandas and pytest; its tests, then the
-# README's Python, pandas and CSV examples with it.
+# Python guide's Python, pandas and CSV examples with it.
 /usr/bin/python3 -m venv --system-site-packages "$work/venv"
 "$work/venv/bin/pip" install --quiet --no-index --no-build-isolation ./python
 rm -rf python/build python/price.egg-info
@@ -116,11 +138,11 @@ checkout=$PWD
 (cd "$work" && PRICE_BATCH=$checkout/$build/price-batch "$work/venv/bin/python" -m pytest -q \
   -p no:cacheprovider "$checkout/python/tests")
 for example in python pandas; do
-  readme_block $example >"$work/readme_$example.py"
-  (cd "$work" && "$work/venv/bin/python" "readme_$example.py") | cmp - <(readme_block $example-output)
-  echo "README's $example example: its output as shown"
+  python_block $example >"$work/readme_$example.py"
+  (cd "$work" && "$work/venv/bin/python" "readme_$example.py") | cmp - <(python_block $example-output)
+  echo "the Python guide's $example example: its output as shown"
 done
-readme_block csv >"$work/price_csv.py"
-readme_block csv-input | sed 's/$/\r/' >"$work/requests.csv"
-(cd "$work" && "$work/venv/bin/python" price_csv.py requests.csv) | cmp - <(readme_block csv-output)
-echo "README's CSV recipe: its output as shown, from a file with quoted fields and CR LF"
+python_block csv >"$work/price_csv.py"
+python_block csv-input | sed 's/$/\r/' >"$work/requests.csv"
+(cd "$work" && "$work/venv/bin/python" price_csv.py requests.csv) | cmp - <(python_block csv-output)
+echo "the Python guide's CSV recipe: its output as shown, from a file with quoted fields and CR LF"

@@ -91,6 +91,10 @@ else()
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES README.md packaging/copyright ${price_packaged}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Where bash-completion looks: share/bash-completion/completions under each
+  # of XDG_DATA_DIRS, by default /usr/local/share and /usr/share.
+  install(FILES packaging/bash-completion/price-batch
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
   # Only the package installs this (see CPACK_COMPONENTS_ALL below); a plain
   # `cmake --install` does not.
   install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides

@@ -494,7 +494,8 @@ TEST(BatchOperandsTest, MessageOnStandardErrorComesWhole) {
   }
   const ProgramRun strace = testing::run_shell_command("strace -o /dev/null true", {}, "");
   if (strace.exit_status != 0) {
-    GTEST_SKIP() << "strace cannot run here";
+    GTEST_SKIP() << "strace cannot run here (apt-get install strace): the writes it would make "
+                    "fail are not tried";
   }
   // The first write fails with EINTR, or is taken as 5 bytes written, which
   // strace makes without writing them.

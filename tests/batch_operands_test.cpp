@@ -127,7 +127,7 @@ TEST(BatchOperandsTest, BadThreadCountIsRefused) {
     EXPECT_EQ(run.standard_output, "");
     EXPECT_EQ(run.standard_error,
               as_written("price-batch: invalid thread count: '" + value + "'\n" +
-                         "usage: price-batch [-T N | --threads=N] [FILE]... | --help | "
+                         "usage: price-batch [-P] [-T N | --threads=N] [FILE]... | --help | "
                          "--version\n" +
                          "Try 'price-batch --help' for more information.\n"));
     EXPECT_EQ(run.exit_status, 2);
@@ -137,6 +137,59 @@ TEST(BatchOperandsTest, BadThreadCountIsRefused) {
       bare.standard_error.rfind(as_written("price-batch: option requires a thread count: -T\n"), 0),
       0U);
   EXPECT_EQ(bare.exit_status, 2);
+}
+
+// The help, whole, in the words of the system the program was built for: a
+// line dropped or changed fails here.
+TEST(BatchOperandsTest, HelpIsTheWholeText) {
+  const ProgramRun run = run_with({"--help"}, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_output, as_written(testing::file_text(PRICE_BATCH_HELP_TEXT)));
+  EXPECT_EQ(run.exit_status, 0);
+}
+
+// --progress with standard error no terminal: the replies as without it, and
+// one plain line at the end, of all the files together.
+TEST(BatchOperandsTest, ProgressOffATerminalIsOneLineAtTheEnd) {
+  const TemporaryFile a("progress_a", "2,3.4\n0,");
+  const TemporaryFile b("progress_b", "1\n3,2\n");
+  const ProgramRun plain = run_with({a.path(), b.path()}, "");
+  for (const char* const option : {"--progress", "-P", "--prog"}) {
+    const ProgramRun run = run_with({option, a.path(), b.path()}, "");
+    ASSERT_TRUE(run.finished) << option;
+    EXPECT_EQ(run.standard_output, plain.standard_output) << option;
+    EXPECT_EQ(run.exit_status, 0) << option;
+    const std::string line_end = as_written("\n");
+    const std::string& error = run.standard_error;
+    ASSERT_GE(error.size(), line_end.size()) << option;
+    EXPECT_EQ(error.compare(error.size() - line_end.size(), line_end.size(), line_end), 0) << error;
+    const std::string line = error.substr(0, error.size() - line_end.size());
+    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos)
+        << "redrawn or more than one line: " << error;
+    EXPECT_EQ(line.rfind("price-batch: 14 B of 14 B  100%  4 lines  ", 0), 0U) << error;
+    EXPECT_NE(line.find(" s"), std::string::npos) << error;
+  }
+  // A file that is not there counts for nothing: it is named, and the rest
+  // still have their total.
+  const std::string missing = ::testing::TempDir() + "price_batch_progress_no_such_file";
+  const ProgramRun with_missing = run_with({"-P", a.path(), missing, b.path()}, "");
+  ASSERT_TRUE(with_missing.finished);
+  EXPECT_EQ(with_missing.standard_output, plain.standard_output);
+  EXPECT_EQ(with_missing.exit_status, 1);
+  EXPECT_NE(with_missing.standard_error.find(
+                as_written("price-batch: " + missing + ": No such file or directory\n" +
+                           "price-batch: 14 B of 14 B  100%  4 lines  ")),
+            std::string::npos)
+      << with_missing.standard_error;
+  // Standard input from a pipe: its size is not known, so no total.
+  testing::RunOptions pipe;
+  pipe.input = testing::Input::pipe;
+  pipe.arguments = {"-P"};
+  const ProgramRun piped = testing::run_program(kProgram, "2,3.4\n7,1\n", pipe);
+  ASSERT_TRUE(piped.finished);
+  EXPECT_EQ(piped.standard_output, as_written("Price: 30.00\nError in Area\n"));
+  EXPECT_EQ(piped.standard_error.rfind("price-batch: 10 B  2 lines  ", 0), 0U)
+      << piped.standard_error;
 }
 
 // -? is --help, as Windows users ask for it; /? too on Windows.

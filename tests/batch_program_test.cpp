@@ -270,17 +270,28 @@ TEST(BatchProgramMemoryTest, LongUtf16LinesTakeTheMemoryOfAFew) {
   }
 }
 
-// An argument after an option is refused, and named.
-TEST(BatchProgramCommandLineTest, ArgumentAfterAnOptionIsRefusedByName) {
-  for (const char* const option : {"--version", "--help"}) {
-    RunOptions refused;
-    refused.arguments = {option, "extra"};
-    const ProgramRun run = run_program(kProgram, "2,3.4\n", refused);
-    EXPECT_EQ(run.exit_status, 2) << option;
-    EXPECT_EQ(run.standard_output, "") << option;
-    EXPECT_EQ(run.standard_error.rfind(as_written("price-batch: unknown argument: extra\n"), 0), 0U)
-        << run.standard_error;
-    EXPECT_NE(run.standard_error.find("usage: price-batch"), std::string::npos) << option;
+// --help and --version stand alone: beside any other argument they are
+// refused, and the message says so, naming both.
+TEST(BatchProgramCommandLineTest, HelpAndVersionStandAlone) {
+  struct Refused {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  for (const Refused& refused :
+       {Refused{{"--version", "extra"}, "--version stands alone; it cannot be given with 'extra'"},
+        Refused{{"--help", "x"}, "--help stands alone; it cannot be given with 'x'"},
+        Refused{{"--version", "-T", "2"}, "--version stands alone; it cannot be given with '-T'"},
+        Refused{{"requests", "-?"}, "-? stands alone; it cannot be given with 'requests'"}}) {
+    RunOptions options;
+    options.arguments = refused.arguments;
+    const ProgramRun run = run_program(kProgram, "2,3.4\n", options);
+    EXPECT_EQ(run.exit_status, 2) << refused.message;
+    EXPECT_EQ(run.standard_output, "") << refused.message;
+    EXPECT_EQ(run.standard_error,
+              as_written("price-batch: " + refused.message + "\n" +
+                         "usage: price-batch [-P] [-T N | --threads=N] [FILE]... | --help | "
+                         "--version\n" +
+                         "Try 'price-batch --help' for more information.\n"));
   }
 }
 

@@ -128,10 +128,10 @@ std::vector<CommandLineCase> cases() {
       asks({"-?"}, Action::help),
       asks({"--version"}, Action::version),
       // Beside anything else they are refused, naming the first other argument.
-      refuses({"--help", "--version"}, R::unknown_argument, "--version"),
-      refuses({"--version", "extra"}, R::unknown_argument, "extra"),
-      refuses({"a", "--help"}, R::unknown_argument, "a"),
-      refuses({"-T", "2", "-?"}, R::unknown_argument, "-T"),
+      refuses({"--help", "--version"}, R::not_alone, "--version"),
+      refuses({"--version", "extra"}, R::not_alone, "extra"),
+      refuses({"a", "--help"}, R::not_alone, "a"),
+      refuses({"-T", "2", "-?"}, R::not_alone, "-T"),
       // Options price-batch does not have.
       refuses({"--frobnicate"}, R::unknown_argument, "--frobnicate"),
       refuses({"-h"}, R::unknown_argument, "-h"),

@@ -9,11 +9,13 @@
 
 namespace price::batch {
 
-ChunkStore::ChunkStore(std::size_t chunk_bytes, LineEnd line_end)
+ChunkStore::ChunkStore(std::size_t chunk_bytes, LineEnd line_end,
+                       std::atomic<std::uint64_t>* lines_answered)
     : chunk_bytes_(chunk_bytes),
       input_room_(chunk_bytes + chunk_bytes / 16 + 1),
       reply_room_(std::max(4 * chunk_bytes, 2 * kReplyRoom)),
-      line_end_(line_end) {}
+      line_end_(line_end),
+      lines_answered_(lines_answered) {}
 
 ChunkStore::~ChunkStore() {
   for (char* const memory : memory_) {
@@ -35,6 +37,7 @@ bool ChunkStore::give(unsigned index, Chunk& chunk) {
   chunk.replies = memory + input_room_;
   chunk.reply_room = reply_room_;
   chunk.line_end = line_end_;
+  chunk.lines_answered = lines_answered_;
   return true;
 }
 
@@ -45,12 +48,44 @@ void start_chunk(Chunk& chunk, std::uint64_t sequence) {
   chunk.replies_size = 0;
 }
 
+namespace {
+
+// The LFs of the bytes, counted a block at a time into one byte (at most 255),
+// which the compiler does 16 or 32 bytes at a time: a block of 224 is 14 or 7 such.
+std::size_t count_line_ends(const char* bytes, std::size_t size) {
+  std::size_t line_ends = 0;
+  while (size > 0) {
+    const std::size_t block = std::min<std::size_t>(size, 224);
+    unsigned char in_block = 0;
+    for (std::size_t i = 0; i < block; ++i) {
+      in_block = static_cast<unsigned char>(in_block + (bytes[i] == '\n' ? 1 : 0));
+    }
+    line_ends += in_block;
+    bytes += block;
+    size -= block;
+  }
+  return line_ends;
+}
+
+// A line for each reply: counted over the replies just made, still in this
+// thread's cache, and only when asked (--progress), so that a run without it
+// does not pay for it; out of the line, so that the loop of the replies stays
+// as it is.
+[[gnu::noinline]] void count_reply_lines(const Chunk& chunk) {
+  count_answered(chunk, count_line_ends(chunk.replies, chunk.replies_size));
+}
+
+}  // namespace
+
 void answer_rest(Chunk& chunk) {
   const LinesReplied answered = reply_to_lines(
       std::string_view(chunk.input + chunk.lines_begin, chunk.lines_end - chunk.lines_begin),
       chunk.replies, chunk.reply_room, chunk.line_end);
   chunk.lines_begin += answered.text_used;
   chunk.replies_size = static_cast<std::size_t>(answered.out_end - chunk.replies);
+  if (chunk.lines_answered != nullptr) {
+    count_reply_lines(chunk);
+  }
 }
 
 int write_replies(Chunk& chunk, ByteSink& sink) {

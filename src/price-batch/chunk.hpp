@@ -3,6 +3,7 @@
 // their lines in chunks of this one kind, with memory of one size.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -42,7 +43,8 @@ struct Chunk {
   std::size_t reply_room = 0;
   std::size_t replies_size = 0;
   ChunkState state = ChunkState::free;
-  LineEnd line_end = LineEnd::lf;  // of its replies: the sink's
+  LineEnd line_end = LineEnd::lf;                        // of its replies: the sink's
+  std::atomic<std::uint64_t>* lines_answered = nullptr;  // the store's: where its lines are counted
 };
 
 // The memory of every chunk, kept from the first pipeline to the next, so that
@@ -51,10 +53,12 @@ struct Chunk {
 // of the line that crosses the chunk's end, nearly always), and the replies
 // have four times the chunk's bytes, never less than two of the longest.
 // Every chunk's replies end their lines with `line_end`: the sink's, so that
-// each answering thread makes its own replies as they are written.
+// each answering thread makes its own replies as they are written. The lines
+// answered are counted at `lines_answered`, if given.
 class ChunkStore {
  public:
-  explicit ChunkStore(std::size_t chunk_bytes, LineEnd line_end = LineEnd::lf);
+  explicit ChunkStore(std::size_t chunk_bytes, LineEnd line_end = LineEnd::lf,
+                      std::atomic<std::uint64_t>* lines_answered = nullptr);
   ~ChunkStore();
   ChunkStore(const ChunkStore&) = delete;
   ChunkStore& operator=(const ChunkStore&) = delete;
@@ -71,6 +75,7 @@ class ChunkStore {
   const std::size_t input_room_;
   const std::size_t reply_room_;
   const LineEnd line_end_;
+  std::atomic<std::uint64_t>* const lines_answered_;
   char* memory_[kMaxChunks] = {};
 };
 
@@ -80,6 +85,13 @@ void start_chunk(Chunk& chunk, std::uint64_t sequence);
 // Answers the chunk's lines from the first one not yet answered, with its
 // line end, as many as its reply space holds (those beyond are answered once these are written).
 void answer_rest(Chunk& chunk);
+
+// Counts `lines` of the chunk answered, where its store counts them.
+inline void count_answered(const Chunk& chunk, std::size_t lines) {
+  if (chunk.lines_answered != nullptr) {
+    chunk.lines_answered->fetch_add(lines, std::memory_order_relaxed);
+  }
+}
 
 // Whether every line of the chunk has its reply made.
 inline bool all_answered(const Chunk& chunk) { return chunk.lines_begin == chunk.lines_end; }

@@ -12,6 +12,7 @@ enum class Kind {
   end_of_options,  // --
   help,
   version,
+  progress,
   threads,           // `value` is the count as given
   missing_value,     // -T or --threads last, with no count after it
   ambiguous,         // `value` is the long option's name as given, a prefix of several
@@ -29,7 +30,7 @@ struct Argument {
 constexpr std::string_view kThreadsShort = "-T";
 
 // The long options, in the order of kLongOptionNames, and what each asks for.
-constexpr Kind kLongOptionKinds[] = {Kind::help, Kind::threads, Kind::version};
+constexpr Kind kLongOptionKinds[] = {Kind::help, Kind::progress, Kind::threads, Kind::version};
 static_assert(std::size(kLongOptionKinds) == std::size(kLongOptionNames));
 
 // A long option, `--NAME`, `--NAME=VALUE` or `--NAME VALUE`, its name given
@@ -79,6 +80,9 @@ Argument read_argument(int argc, const char* const* argv, int index, bool option
   }
   if (text == "-?") {
     return {Kind::help, text, {}, 1};
+  }
+  if (text == "-P") {
+    return {Kind::progress, text, {}, 1};
   }
   if (text == kThreadsShort) {
     if (index + 1 >= argc) {
@@ -180,7 +184,11 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
           command.action = argument.kind == Kind::help ? Action::help : Action::version;
           return command;
         }
-        return refuse(command, Refusal::unknown_argument, index == 2 ? argv[2] : argv[1]);
+        command.alone = argument.text;
+        return refuse(command, Refusal::not_alone, index == 2 ? argv[2] : argv[1]);
+      case Kind::progress:
+        command.progress = true;
+        break;
       case Kind::threads: {
         const std::optional<std::uint32_t> count = read_thread_count(argument.value);
         if (!count) {

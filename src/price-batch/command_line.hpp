@@ -19,8 +19,9 @@ enum class Action {
 // Why a command line is refused.
 enum class Refusal {
   none,
-  unknown_argument,      // an option that price-batch does not have, or an
-                         // argument beside --help or --version
+  unknown_argument,      // an option that price-batch does not have
+  not_alone,             // `refused` is an argument beside --help or --version, which
+                         // stand alone; `alone` is that option as given
   invalid_thread_count,  // `refused` is the value given to -T or --threads
   missing_thread_count,  // `refused` is the option, -T or --threads, last and bare
   ambiguous_option,      // `refused` is the name given, a prefix of several long options
@@ -33,7 +34,7 @@ enum class Refusal {
 // platform's help file says.
 extern const bool kSlashQuestionAsksForHelp;
 
-inline constexpr std::string_view kLongOptionNames[] = {"help", "threads", "version"};
+inline constexpr std::string_view kLongOptionNames[] = {"help", "progress", "threads", "version"};
 
 // Which of `count` `names` the long option `name` (after `--`, before any `=`)
 // names: the one it spells out, or else the only one it is a prefix of.
@@ -66,9 +67,11 @@ struct CommandLine {
   Action action = Action::price_lines;
   Refusal refusal = Refusal::none;
   std::string_view refused;  // the argument or value refused
+  std::string_view alone;    // with Refusal::not_alone: --help or --version, as given
   // How many threads at most answer lines (-T N, --threads=N); 0, or none
   // given, means one for each usable core.
   std::uint32_t threads = 0;
+  bool progress = false;  // -P, --progress: the run's progress on standard error
   int operand_count = 0;  // none: standard input
   int argc = 0;
   const char* const* argv = nullptr;
@@ -79,7 +82,7 @@ struct CommandLine {
 [[nodiscard]] CommandLine parse_command_line(int argc, const char* const* argv);
 
 inline constexpr char kUsageLine[] =
-    "usage: price-batch [-T N | --threads=N] [FILE]... | --help | --version\n";
+    "usage: price-batch [-P] [-T N | --threads=N] [FILE]... | --help | --version\n";
 
 // The last line after a refusal, as GNU tools end theirs.
 inline constexpr std::string_view kTryHelpLine = "Try 'price-batch --help' for more information.\n";

@@ -62,6 +62,10 @@ inline constexpr char kBeforeEndOfInput[] =
 
 inline constexpr char kBeforeHelpOption[] =
     "\n"
+    "  -P, --progress      show the run's progress on standard error: the bytes\n"
+    "                      of all the FILEs read, the percent, the lines answered,\n"
+    "                      the rate and the time left, redrawn on a terminal; else\n"
+    "                      one line at the end\n"
     "  -T N, --threads=N   answer on at most N threads (0, the default: one for\n"
     "                      each core the process may use)\n";
 
@@ -70,7 +74,8 @@ inline constexpr char kBeforeProgress[] =
     "  --                  end the options: every argument after it is a FILE\n"
     "\n"
     "A long option may be shortened to any prefix that no other one shares:\n"
-    "--thr=2 is --threads=2.\n"
+    "--thr=2 is --threads=2. --help and --version stand alone: with any other\n"
+    "argument they are refused.\n"
     "\n";
 
 // The help in a platform's words: what it says of a reader gone away, of the

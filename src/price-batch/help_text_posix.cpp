@@ -8,8 +8,9 @@ constexpr auto kHelp = help::in_words(
     "(price-batch < requests | head -1) it ends quietly,\n"
     "as a filter does: killed by SIGPIPE (status 141).\n",
     "(Ctrl-D).\n", "  --help, -?          print this help and exit\n",
-    "A long run's progress: pv -d PID (pv -d $(pidof price-batch)) watches the\n"
-    "file it reads; or put pv in front, pv requests | price-batch > replies.\n");
+    "A run already going: pv -d PID (pv -d $(pidof price-batch)) watches the\n"
+    "file it reads. With pv in front, pv requests | price-batch > replies, the\n"
+    "input is a pipe, read on one thread.\n");
 
 }  // namespace
 

@@ -37,6 +37,7 @@ LongLineEnd answer_long_line(Chunk& chunk, std::size_t line_begin, std::size_t f
   line.skip_rest();
   chunk.replies_size =
       static_cast<std::size_t>(end_line(reply_end, chunk.line_end) - chunk.replies);
+  count_answered(chunk, 1);
   return {line.rest_begin(), line.rest_end(), line.ended_with_lf()};
 }
 

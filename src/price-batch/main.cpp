@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "command_line.hpp"
 #include "help_text.hpp"
 #include "operand_input.hpp"
+#include "progress.hpp"
 #include "requests.hpp"
 #include "standard_streams.hpp"
 #include "usable_cores.hpp"
@@ -32,6 +34,29 @@ constexpr std::string_view kVersion =
 using price::batch::Outcome;
 using price::batch::PipelineOptions;
 using price::batch::PipelineResult;
+using price::batch::ProgressCounts;
+using price::batch::ProgressDisplay;
+
+// --progress: what the run has done, counted as the input is read and its
+// lines answered, and the line that shows it. Messages are written with the
+// line cleared.
+struct Progress {
+  ProgressCounts counts;
+  std::optional<ProgressDisplay> display;
+};
+
+// Before a message on standard error, and after it (with no progress shown,
+// nothing).
+void quiet(Progress* progress) {
+  if (progress != nullptr) {
+    progress->display->pause();
+  }
+}
+void go_on(Progress* progress) {
+  if (progress != nullptr) {
+    progress->display->resume();
+  }
+}
 
 // Writes text on standard output: status 0, or 1 with the reason.
 int write_text(std::string_view text) {
@@ -84,6 +109,13 @@ int refuse(const price::batch::CommandLine& command) {
       write_possibilities(command.refused);
       price::write_standard_error("\n");
       break;
+    case Refusal::not_alone:
+      // Said as such: "unknown argument" would name a good argument as bad.
+      price::write_standard_error(command.alone);
+      price::write_standard_error(" stands alone; it cannot be given with '");
+      price::write_standard_error(command.refused);
+      price::write_standard_error("'\n");
+      break;
     case Refusal::unexpected_value:
       write_option_message(command.refused, "' doesn't allow an argument\n");
       break;
@@ -99,13 +131,22 @@ int refuse(const price::batch::CommandLine& command) {
   return 2;
 }
 
-// Answers every line of standard input, whatever it is.
-PipelineResult answer_standard_input(const PipelineOptions& options) {
+// Answers every line of standard input, whatever it is, counted for the
+// progress display if there is one.
+PipelineResult answer_standard_input(const PipelineOptions& options, Progress* progress) {
   price::StandardInput input;
   input.expect_bulk();
   // The threads that answer end the replies as the system ends text lines.
   price::StandardOutput output(price::text_line_end());
-  const PipelineResult result = price::batch::answer_requests(input, output, options);
+  PipelineResult result{};
+  if (progress == nullptr) {
+    result = price::batch::answer_requests(input, output, options);
+  } else {
+    price::batch::CountedInput counted_input(input, progress->counts);
+    PipelineOptions counted = options;
+    counted.lines_answered = &progress->counts.lines;
+    result = price::batch::answer_requests(counted_input, output, counted);
+  }
   // For the tests alone: how many threads answered, told once they are all
   // joined, so that no test has to catch them running.
   if (std::getenv("PRICE_BATCH_TEST_REPORT_THREADS") != nullptr) {
@@ -121,16 +162,18 @@ PipelineResult answer_standard_input(const PipelineOptions& options) {
 // Replies written into the file being read would come back as requests: when
 // standard output is the regular file that standard input reads, with bytes
 // of it still to read, the input (the operand `name`, if any) is refused.
-bool refuse_output_as_input(const char* name) {
+bool refuse_output_as_input(const char* name, Progress* progress) {
   if (!price::output_reaches_unread_input()) {
     return false;
   }
+  quiet(progress);
   price::write_standard_error("price-batch: ");
   if (name != nullptr) {
     price::write_standard_error(name);
     price::write_standard_error(": ");
   }
   price::write_standard_error("input file is output file\n");
+  go_on(progress);
   return true;
 }
 
@@ -156,7 +199,8 @@ int report_failure(const PipelineResult& result, std::string_view what) {
 
 // Each operand in turn, as cat reads them: one that cannot be opened or read
 // is named, and the next one is read; the status is 1 at the end.
-int answer_operands(const price::batch::CommandLine& command, const PipelineOptions& options) {
+int answer_operands(const price::batch::CommandLine& command, const PipelineOptions& options,
+                    Progress* progress) {
   price::batch::OperandInput inputs;
   // How many operands still to come read the given standard input.
   std::size_t given_left = 0;
@@ -169,23 +213,59 @@ int answer_operands(const price::batch::CommandLine& command, const PipelineOpti
   for (const char* name = operands.next(); name != nullptr; name = operands.next()) {
     given_left -= price::batch::reads_given_input(name) ? 1U : 0U;
     if (const int error = inputs.open(name, given_left > 0); error != 0) {
+      quiet(progress);
       price::report_error("price-batch", name, error);
+      go_on(progress);
       status = 1;
       continue;
     }
-    if (refuse_output_as_input(name)) {
+    if (refuse_output_as_input(name, progress)) {
       status = 1;
       continue;
     }
-    const PipelineResult result = answer_standard_input(options);
+    const PipelineResult result = answer_standard_input(options, progress);
     if (result.outcome != Outcome::answered) {
+      quiet(progress);
       status = report_failure(result, name);
+      go_on(progress);
       if (result.outcome != Outcome::read_failed) {
         return status;
       }
     }
   }
   return status;
+}
+
+// Standard input, or each operand in turn.
+int answer_inputs(const price::batch::CommandLine& command, const PipelineOptions& options,
+                  Progress* progress) {
+  if (command.operand_count == 0) {
+    if (refuse_output_as_input(nullptr, progress)) {
+      return 1;
+    }
+    const PipelineResult result = answer_standard_input(options, progress);
+    quiet(progress);
+    return report_failure(result, "cannot read the requests");
+  }
+  return answer_operands(command, options, progress);
+}
+
+// The bytes of every input together, where each one's size is known.
+std::optional<std::uint64_t> bytes_to_read(const price::batch::CommandLine& command) {
+  if (command.operand_count == 0) {
+    return price::batch::progress_system::bytes_to_read(nullptr);
+  }
+  std::uint64_t total = 0;
+  price::batch::Operands operands = command.operands();
+  for (const char* name = operands.next(); name != nullptr; name = operands.next()) {
+    const std::optional<std::uint64_t> bytes = price::batch::progress_system::bytes_to_read(
+        std::string_view(name) == "-" ? nullptr : name);
+    if (!bytes) {
+      return std::nullopt;
+    }
+    total += *bytes;
+  }
+  return total;
 }
 
 }  // namespace
@@ -207,11 +287,13 @@ int main(int argc, char** argv) {
   PipelineOptions options;
   const unsigned cores = price::usable_cores();
   options.threads = command.threads == 0 ? cores : std::min<unsigned>(command.threads, cores);
-  if (command.operand_count == 0) {
-    if (refuse_output_as_input(nullptr)) {
-      return 1;
-    }
-    return report_failure(answer_standard_input(options), "cannot read the requests");
+  if (!command.progress) {
+    return answer_inputs(command, options, nullptr);
   }
-  return answer_operands(command, options);
+  Progress progress;
+  progress.display.emplace(progress.counts, bytes_to_read(command));
+  progress.display->start();
+  const int status = answer_inputs(command, options, &progress);
+  progress.display->finish();
+  return status;
 }

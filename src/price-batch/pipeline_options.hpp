@@ -1,7 +1,9 @@
 // What either pipeline is asked to do, and how its run ended.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 namespace price::batch {
 
@@ -25,6 +27,9 @@ struct PipelineOptions {
   // Lines start in a chunk's first `chunk_bytes` bytes; a longer line is
   // answered as it streams through the chunk.
   std::size_t chunk_bytes = std::size_t{64} * 1024;
+  // Where the lines answered are counted, if anywhere (--progress): a chunk's
+  // lines once they are answered, by the thread that answers them.
+  std::atomic<std::uint64_t>* lines_answered = nullptr;
 };
 
 }  // namespace price::batch

@@ -15,7 +15,7 @@ PipelineResult answer_requests(RequestInput& input, ByteSink& sink,
                                const PipelineOptions& options) {
   // One store for both: the chunks had for the file are had again after it.
   // Their replies end their lines as the sink takes them.
-  ChunkStore store(options.chunk_bytes, sink.line_end());
+  ChunkStore store(options.chunk_bytes, sink.line_end(), options.lines_answered);
   std::optional<FileSpan> file = input.file_span();
   if (!file) {
     TextSource text(input);  // finds a byte order mark as it reads
