@@ -7,7 +7,8 @@
 # itself (and, when given, a file of request lines with price-batch's replies
 # to them); and the README's C and Python examples, taken from README.md (the
 # fenced block after each `<!-- library-example: NAME -->` line), run with
-# their output compared to the block marked NAME-output.
+# their output compared to the block marked NAME-output; the Python module's
+# cost guard (tests/python_cost_guard.sh) with the module as installed.
 #
 # Usage: .ci/library_consumer.sh BUILD_DIR [LINES REPLIES]
 set -euo pipefail
@@ -115,6 +116,8 @@ rm -rf python/build python/price.egg-info
 checkout=$PWD
 (cd "$work" && PRICE_BATCH=$checkout/$build/price-batch "$work/venv/bin/python" -m pytest -q \
   -p no:cacheprovider "$checkout/python/tests")
+# What price.replies costs a line, and twice the lines twice as much.
+(cd "$work" && "$checkout/tests/python_cost_guard.sh" "$work/venv/bin/python")
 for example in python pandas; do
   readme_block $example >"$work/readme_$example.py"
   (cd "$work" && "$work/venv/bin/python" "readme_$example.py") | cmp - <(readme_block $example-output)
