@@ -86,22 +86,24 @@ char* write_price_digits(std::uint32_t halves, char* out) {
     std::memcpy(out, &shown, sizeof shown);
     out += length;
   } else {
-    // The whole part, written from its last digit back, two digits at a time.
-    int length = 1;
-    for (std::uint32_t rest = whole; rest >= 10; rest /= 10) {
-      ++length;
-    }
-    char* digit = out + length;
+    // The whole part, written from its last digit back, two digits at a time,
+    // into the first kMostDigits of a buffer twice as long, then copied out as
+    // a fixed number of bytes: the digits are never counted first.
+    constexpr std::size_t kMostDigits = 10;  // of a 32-bit number
+    char digits[2 * kMostDigits] = {};
+    char* first = digits + kMostDigits;
     for (; whole >= 100; whole /= 100) {
-      digit -= 2;
-      std::copy_n(kDigitPairs.data() + std::size_t{2} * (whole % 100), 2, digit);
+      first -= 2;
+      std::copy_n(kDigitPairs.data() + std::size_t{2} * (whole % 100), 2, first);
     }
     if (whole >= 10) {
-      std::copy_n(kDigitPairs.data() + std::size_t{2} * whole, 2, digit - 2);
+      first -= 2;
+      std::copy_n(kDigitPairs.data() + std::size_t{2} * whole, 2, first);
     } else {
-      digit[-1] = static_cast<char>('0' + whole);
+      *--first = static_cast<char>('0' + whole);
     }
-    out += length;
+    std::memcpy(out, first, kMostDigits);
+    out += digits + kMostDigits - first;
   }
   std::copy_n(cents.data(), 4, out);
   return out + 4;
