@@ -25,7 +25,10 @@ namespace price {
 // Writes the reply to the line that starts at `line` and ends at its LF, or at
 // `end` without one, at `out` (room for kReplyRoom bytes), moves `out`
 // past it, and returns where the next line starts: just after the LF, or `end`.
-inline const char* reply_to_line(const char* line, const char* end, char*& out) {
+// Always inlined: it is the body of every loop over lines, and a call a line
+// (clang's choice) costs a quarter of the line's instructions in saving and
+// restoring registers.
+[[gnu::always_inline]] inline const char* reply_to_line(const char* line, const char* end, char*& out) {
   const CommonLine common = read_common_line(line, end);
   if (common.next != nullptr) {
     out = write_common_line_reply(common, out);
