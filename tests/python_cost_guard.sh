@@ -2,8 +2,8 @@
 # The Python module's cost guard: what price.replies(bytes) costs, whatever
 # the module is made of, counted by callgrind over the whole interpreter, less
 # the same run over no lines, against the budgets in cost_budget.txt:
-#   - instructions a line on 10^5 lines of the request mix
-#     (bench/request_mix.awk) and on 10^5 empty lines, whose replies take
+#   - instructions a line on 5x10^5 lines of the request mix
+#     (bench/request_mix.awk) and on as many empty lines, whose replies take
 #     fifteen times their bytes, so that the room for the replies must grow;
 #   - the growth: twice the lines cost at most python_replies_growth times as
 #     much, on either input.
@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/cost_budgets.sh
 . "$here/cost_budgets.sh"
 
-lines=100000
+lines=500000
 awk -v n=$((2 * lines)) -f "$here/../bench/request_mix.awk" >"$work/mix-2"
 head -n "$lines" "$work/mix-2" >"$work/mix-1"
 head -c "$lines" /dev/zero | tr '\0' '\n' >"$work/empty-1"

@@ -44,7 +44,8 @@ inline const char* after_lf(const char* line, const char* end) {
 // Always inlined: it is the body of every loop over lines, and a call a line
 // (clang's choice) costs a quarter of the line's instructions in saving and
 // restoring registers.
-[[gnu::always_inline]] inline const char* reply_to_line(const char* line, const char* end, char*& out) {
+[[gnu::always_inline]] inline const char* reply_to_line(const char* line, const char* end,
+                                                        char*& out) {
   const CommonLine common = read_common_line(line, end);
   if (common.next != nullptr) {
     out = write_common_line_reply(common, out);
@@ -54,6 +55,25 @@ inline const char* after_lf(const char* line, const char* end) {
   const char* const next = after_lf(line, end);
   out = general_reply_to_line(std::string_view(line, static_cast<std::size_t>(next - line)), out);
   return next;
+}
+
+// Copies the `size` bytes at `from`, fewer than 64, to `to` without a call:
+// in words, the last one overlapping the one before, as a request is short
+// and a call of memcpy would cost more than the copy.
+inline void copy_short(const char* from, std::size_t size, char* to) {
+  if (size >= 8) {
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+      std::memcpy(to + at, from + at, 8);
+    }
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else if (size > 0) {
+    to[0] = from[0];
+    to[size / 2] = from[size / 2];
+    to[size - 1] = from[size - 1];
+  }
 }
 
 // Writes price's reply to a whole request, the bytes of its input and nothing
@@ -66,9 +86,7 @@ inline char* reply_to_request(std::string_view request, char* out) {
   CommonLine common{};
   if (request.size() < kShortRequest) {
     char line[kShortRequest];
-    if (!request.empty()) {
-      std::memcpy(line, request.data(), request.size());
-    }
+    copy_short(request.data(), request.size(), line);
     line[request.size()] = '\n';
     // The whole buffer as the line's room: the reader stops at the first LF
     // and reads no byte past it, and with the room it needs no test of the
