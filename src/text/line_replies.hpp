@@ -13,7 +13,7 @@ namespace price {
 // Writes the reply line to the request `line` at out and returns the end of
 // what it wrote. The line's LF may be given or left off: it is white space, and
 // ends the request just as the end of the input does.
-[[gnu::cold]] char* general_reply_to_line(std::string_view line, char* out);
+char* general_reply_to_line(std::string_view line, char* out);
 
 struct LinesReplied {
   std::size_t text_used;  // bytes of text whose lines were answered

@@ -20,7 +20,7 @@ inline constexpr std::size_t kReplyBufferSize = 64;
 
 // Writes the reply line, newline included, at out (room for kReplyRoom
 // bytes) and returns its end.
-[[gnu::cold]] char* write_reply_line(const Reply& reply, char* out);
+char* write_reply_line(const Reply& reply, char* out);
 
 // The reply line to a price below kTabledHalves / 2 is written from a table
 // of their texts by write_price_line: the prices of nearly every request.
@@ -38,7 +38,7 @@ extern const std::array<std::uint8_t, kTabledHalves> kTabledPriceLengths;
 
 // The price of `halves` half units after "Price: ", as "%.2f" and a newline
 // write it, reckoned digit by digit, at out, and its end.
-[[gnu::cold]] char* write_price_digits(std::uint32_t halves, char* out);
+char* write_price_digits(std::uint32_t halves, char* out);
 
 }  // namespace detail
 
