@@ -57,25 +57,6 @@ inline const char* after_lf(const char* line, const char* end) {
   return next;
 }
 
-// Copies the `size` bytes at `from`, fewer than 64, to `to` without a call:
-// in words, the last one overlapping the one before, as a request is short
-// and a call of memcpy would cost more than the copy.
-inline void copy_short(const char* from, std::size_t size, char* to) {
-  if (size >= 8) {
-    for (std::size_t at = 0; at + 8 < size; at += 8) {
-      std::memcpy(to + at, from + at, 8);
-    }
-    std::memcpy(to + size - 8, from + size - 8, 8);
-  } else if (size >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + size - 4, from + size - 4, 4);
-  } else if (size > 0) {
-    to[0] = from[0];
-    to[size / 2] = from[size / 2];
-    to[size - 1] = from[size - 1];
-  }
-}
-
 // Writes price's reply to a whole request, the bytes of its input and nothing
 // after them, at out (room for kReplyRoom bytes), and returns its end: as
 // reply_to_line, the common line first, then the general reader over it all.
@@ -86,7 +67,9 @@ inline char* reply_to_request(std::string_view request, char* out) {
   CommonLine common{};
   if (request.size() < kShortRequest) {
     char line[kShortRequest];
-    copy_short(request.data(), request.size(), line);
+    if (!request.empty()) {
+      std::memcpy(line, request.data(), request.size());
+    }
     line[request.size()] = '\n';
     // The whole buffer as the line's room: the reader stops at the first LF
     // and reads no byte past it, and with the room it needs no test of the
