@@ -17,17 +17,20 @@
 
 static char *read_file(const char *path, size_t *size) {
   FILE *file = fopen(path, "rb");
-  if (file == NULL || fseek(file, 0, SEEK_END) != 0) {
+  if (file == NULL) {
     return NULL;
   }
-  const long length = ftell(file);
-  char *text = length >= 0 ? malloc((size_t)length + 1) : NULL;
-  if (text == NULL || fseek(file, 0, SEEK_SET) != 0 ||
-      fread(text, 1, (size_t)length, file) != (size_t)length) {
-    return NULL;
+  char *text = NULL;
+  const long length = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
+  if (length >= 0 && fseek(file, 0, SEEK_SET) == 0) {
+    text = malloc((size_t)length + 1);
+  }
+  if (text != NULL && fread(text, 1, (size_t)length, file) != (size_t)length) {
+    free(text);
+    text = NULL;
   }
   fclose(file);
-  *size = (size_t)length;
+  *size = length >= 0 ? (size_t)length : 0;
   return text;
 }
 
