@@ -8,7 +8,8 @@
 # to them); and the C and Python examples of the README, the library's guide
 # (doc/library.md) and the Python guide (python/README.md), each the fenced
 # block after a `<!-- library-example: NAME -->` line, run with their output
-# compared to the block marked NAME-output.
+# compared to the block marked NAME-output; the Python module's cost guard
+# (tests/python_cost_guard.sh) with the module as installed.
 #
 # Usage: .ci/library_consumer.sh BUILD_DIR [LINES REPLIES]
 set -euo pipefail
@@ -137,6 +138,8 @@ rm -rf python/build python/price.egg-info
 checkout=$PWD
 (cd "$work" && PRICE_BATCH=$checkout/$build/price-batch "$work/venv/bin/python" -m pytest -q \
   -p no:cacheprovider "$checkout/python/tests")
+# What price.replies costs a line, and twice the lines twice as much.
+(cd "$work" && "$checkout/tests/python_cost_guard.sh" "$work/venv/bin/python")
 for example in python pandas; do
   python_block $example >"$work/readme_$example.py"
   (cd "$work" && "$work/venv/bin/python" "readme_$example.py") | cmp - <(python_block $example-output)

@@ -22,6 +22,15 @@ careful=$2
 floor=$3
 price=$4
 shift 4
+# A price-batch of a build not made (the musl one, out/musl) is left out.
+for program in "$@"; do
+  shift
+  if [ -x "$program" ]; then
+    set -- "$@" "$program"
+  else
+    echo "$program: not built, left out"
+  fi
+done
 lines=${PRICE_BENCH_LINES:-10000000}
 rounds=${PRICE_BENCH_ROUNDS:-5}
 dir=$(mktemp -d "${TMPDIR:-/tmp}/price-batch-bench-XXXXXX")

@@ -14,22 +14,12 @@
 set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
-budgets=$here/cost_budget.txt
-work=$(mktemp -d)
-trap 'rm -rf -- "$work"' EXIT
-
-budget() {
-  local value
-  value=$(awk -v name="$1" '$1 == name { print $2 }' "$budgets")
-  [[ -n $value ]] || { echo "cost_budget.txt has no $1" >&2; exit 2; }
-  echo "$value"
-}
+# shellcheck source=tests/cost_budgets.sh
+. "$here/cost_budgets.sh"
 # The calls strace -c counted, futex left out.
 system_calls() {
   awk '$4 ~ /^[0-9]+$/ && $NF != "futex" && $NF != "total" { n += $4 } END { print n + 0 }' "$1"
 }
-# The instructions a callgrind output file counted.
-instructions() { awk '/^(summary|totals):/ { print $2; exit }' "$1"; }
 
 awk -v n=1000000 -f "$here/../bench/request_mix.awk" >"$work/mix"
 lines=$(wc -l <"$work/mix")
@@ -65,21 +55,12 @@ done
 threads=$(ls "$work"/pipe-* | wc -l)
 reader_share=$(awk -v r="$reader" -v t="$total" 'BEGIN { printf "%.1f", 100 * r / t }')
 
-failed=0
-check() {  # name, measured, budget, what
-  local verdict=ok
-  if awk -v m="$2" -v b="$3" 'BEGIN { exit !(m > b) }'; then
-    verdict=OVER
-    failed=1
-  fi
-  printf '%-22s %10s  budget %8s  %s  (%s)\n' "$1" "$2" "$3" "$verdict" "$4"
-}
 echo "$lines lines, $bytes bytes"
-check instructions_per_line "$per_line" "$(budget instructions_per_line)" "-T 1, from a file"
-check calls_per_mib_file "$file_per_mib" "$(budget calls_per_mib_file)" "-T 4, from a file"
-check calls_per_mib_pipe "$pipe_per_mib" "$(budget calls_per_mib_pipe)" "-T 4, through a pipe"
+check instructions_per_line "$per_line" "-T 1, from a file"
+check calls_per_mib_file "$file_per_mib" "-T 4, from a file"
+check calls_per_mib_pipe "$pipe_per_mib" "-T 4, through a pipe"
 if ((threads > 1)); then
-  check reader_share_percent "$reader_share" "$(budget reader_share_percent)" \
+  check reader_share_percent "$reader_share" \
     "of the instructions, $threads threads, bursts through a pipe"
 else
   echo "reader_share_percent: one core, one thread: not checked"

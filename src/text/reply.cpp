@@ -29,18 +29,14 @@ std::uint32_t pair_of(std::uint32_t number) {
   return pair;
 }
 
-// The text of each price below kTabledHalves / 2 after "Price: ": its digits,
-// its cents and the LF, in 8 bytes, so that it is written as one word.
-using PriceText = std::array<char, 8>;
-
 constexpr int whole_digits(std::uint32_t whole) {
   return 1 + int{whole >= 10} + int{whole >= 100} + int{whole >= 1000};
 }
 
-constexpr std::array<PriceText, kTabledHalves> tabled_price_texts() {
-  std::array<PriceText, kTabledHalves> texts{};
+constexpr std::array<detail::PriceText, kTabledHalves> tabled_price_texts() {
+  std::array<detail::PriceText, kTabledHalves> texts{};
   for (std::uint32_t halves = 0; halves < kTabledHalves; ++halves) {
-    PriceText& text = texts[halves];
+    detail::PriceText& text = texts[halves];
     const int length = whole_digits(halves / 2);
     for (std::uint32_t whole = halves / 2, at = static_cast<std::uint32_t>(length); at-- > 0;
          whole /= 10) {
@@ -56,8 +52,6 @@ constexpr std::array<PriceText, kTabledHalves> tabled_price_texts() {
 }
 static_assert(kTabledHalves <= 2 * 10'000, "a tabled price has at most 4 digits before its point");
 
-constexpr std::array<PriceText, kTabledHalves> kTabledPriceTexts = tabled_price_texts();
-
 // The length of each of those texts, looked up rather than counted.
 constexpr std::array<std::uint8_t, kTabledHalves> tabled_price_lengths() {
   std::array<std::uint8_t, kTabledHalves> lengths{};
@@ -67,6 +61,11 @@ constexpr std::array<std::uint8_t, kTabledHalves> tabled_price_lengths() {
   return lengths;
 }
 
+}  // namespace
+
+namespace detail {
+
+constexpr std::array<detail::PriceText, kTabledHalves> kTabledPriceTexts = tabled_price_texts();
 constexpr std::array<std::uint8_t, kTabledHalves> kTabledPriceLengths = tabled_price_lengths();
 
 // The price of `halves` half units, as "%.2f" and a newline write it,
@@ -86,39 +85,30 @@ char* write_price_digits(std::uint32_t halves, char* out) {
     std::memcpy(out, &shown, sizeof shown);
     out += length;
   } else {
-    // The whole part, written from its last digit back, two digits at a time.
-    int length = 1;
-    for (std::uint32_t rest = whole; rest >= 10; rest /= 10) {
-      ++length;
-    }
-    char* digit = out + length;
+    // The whole part, written from its last digit back, two digits at a time,
+    // into the first kMostDigits of a buffer twice as long, then copied out as
+    // a fixed number of bytes: the digits are never counted first.
+    constexpr std::size_t kMostDigits = 10;  // of a 32-bit number
+    char digits[2 * kMostDigits] = {};
+    char* first = digits + kMostDigits;
     for (; whole >= 100; whole /= 100) {
-      digit -= 2;
-      std::copy_n(kDigitPairs.data() + std::size_t{2} * (whole % 100), 2, digit);
+      first -= 2;
+      std::copy_n(kDigitPairs.data() + std::size_t{2} * (whole % 100), 2, first);
     }
     if (whole >= 10) {
-      std::copy_n(kDigitPairs.data() + std::size_t{2} * whole, 2, digit - 2);
+      first -= 2;
+      std::copy_n(kDigitPairs.data() + std::size_t{2} * whole, 2, first);
     } else {
-      digit[-1] = static_cast<char>('0' + whole);
+      *--first = static_cast<char>('0' + whole);
     }
-    out += length;
+    std::memcpy(out, first, kMostDigits);
+    out += digits + kMostDigits - first;
   }
   std::copy_n(cents.data(), 4, out);
   return out + 4;
 }
 
-}  // namespace
-
-char* write_price_line(std::uint32_t halves, char* out) {
-  // "Price: " and a byte that the price's first character overwrites.
-  std::memcpy(out, "Price: ", 8);
-  out += kPricePrefix.size();
-  if (halves < kTabledHalves) {
-    std::memcpy(out, kTabledPriceTexts[halves].data(), sizeof(PriceText));
-    return out + std::size_t{kTabledPriceLengths[halves]};
-  }
-  return write_price_digits(halves, out);
-}
+}  // namespace detail
 
 char* write_reply_line(const Reply& reply, char* out) {
   const auto put = [&out](std::string_view text) {
@@ -147,7 +137,7 @@ char* write_reply_line(const Reply& reply, char* out) {
   if (std::signbit(reply.price)) {
     *out++ = '-';
   }
-  return write_price_digits(halves, out);
+  return detail::write_price_digits(halves, out);
 }
 
 std::string_view format_reply(const Reply& reply, char (&buffer)[kReplyBufferSize]) {

@@ -1,8 +1,10 @@
 // The reply line: what it says and how it is written.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "outcome.hpp"
@@ -24,11 +26,38 @@ char* write_reply_line(const Reply& reply, char* out);
 // of their texts by write_price_line: the prices of nearly every request.
 inline constexpr std::uint32_t kTabledHalves = 2 * 10'000;
 
+namespace detail {
+
+// The text of each price below kTabledHalves / 2 after "Price: ": its digits,
+// its cents and the LF, in 8 bytes, so that it is written as one word; and the
+// length of each, looked up rather than counted. Made by the compiler in
+// reply.cpp.
+using PriceText = std::array<char, 8>;
+extern const std::array<PriceText, kTabledHalves> kTabledPriceTexts;
+extern const std::array<std::uint8_t, kTabledHalves> kTabledPriceLengths;
+
+// The price of `halves` half units after "Price: ", as "%.2f" and a newline
+// write it, reckoned digit by digit, at out, and its end.
+char* write_price_digits(std::uint32_t halves, char* out);
+
+}  // namespace detail
+
 // Writes the reply line to the price of `halves` half units, nonnegative, as
 // write_reply_line writes it, at out (room for kReplyRoom bytes), and
 // returns its end. Only this writer reads the table, so a program that never
-// calls it (price) carries none.
-char* write_price_line(std::uint32_t halves, char* out);
+// calls it (price) carries none. Inline, so that a caller in another part
+// (the library, which is built without whole-program optimisation) makes no
+// call for the common reply.
+inline char* write_price_line(std::uint32_t halves, char* out) {
+  // "Price: " and a byte that the price's first character overwrites.
+  std::memcpy(out, "Price: ", 8);
+  out += 7;
+  if (halves < kTabledHalves) {
+    std::memcpy(out, detail::kTabledPriceTexts[halves].data(), sizeof(detail::PriceText));
+    return out + std::size_t{detail::kTabledPriceLengths[halves]};
+  }
+  return detail::write_price_digits(halves, out);
+}
 
 // The reply line, newline included, written into buffer.
 [[nodiscard]] std::string_view format_reply(const Reply& reply, char (&buffer)[kReplyBufferSize]);

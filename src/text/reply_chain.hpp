@@ -22,18 +22,37 @@
 
 namespace price {
 
+// Just after the first LF in [line, end), or `end`. Most lines that are not
+// common ones are short: a loop over their first bytes finds the LF sooner
+// than a call of memchr would (musl's takes 71 instructions for such a line),
+// and memchr takes the rest of a long one.
+inline const char* after_lf(const char* line, const char* end) {
+  constexpr std::ptrdiff_t kNearby = 16;
+  const char* p = line;
+  for (; p != end && *p != '\n'; ++p) {
+    if (p - line == kNearby) {
+      const void* const lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+      return lf != nullptr ? static_cast<const char*>(lf) + 1 : end;
+    }
+  }
+  return p != end ? p + 1 : end;
+}
+
 // Writes the reply to the line that starts at `line` and ends at its LF, or at
 // `end` without one, at `out` (room for kReplyRoom bytes), moves `out`
 // past it, and returns where the next line starts: just after the LF, or `end`.
-inline const char* reply_to_line(const char* line, const char* end, char*& out) {
+// Always inlined: it is the body of every loop over lines, and a call a line
+// (clang's choice) costs a quarter of the line's instructions in saving and
+// restoring registers.
+[[gnu::always_inline]] inline const char* reply_to_line(const char* line, const char* end,
+                                                        char*& out) {
   const CommonLine common = read_common_line(line, end);
   if (common.next != nullptr) {
     out = write_common_line_reply(common, out);
     return common.next;
   }
-  const void* const lf = std::memchr(line, '\n', static_cast<std::size_t>(end - line));
   // With its LF: a number that ends before it can be read in place.
-  const char* const next = lf != nullptr ? static_cast<const char*>(lf) + 1 : end;
+  const char* const next = after_lf(line, end);
   out = general_reply_to_line(std::string_view(line, static_cast<std::size_t>(next - line)), out);
   return next;
 }
