@@ -16,6 +16,7 @@
 
 #include <price/price.h>
 
+#include "huge_pages.h"
 #include "whole_input.h"
 
 /* Inputs shorter than this are answered holding the interpreter's lock: letting
@@ -108,7 +109,19 @@ static PyObject *replies(PyObject *module, PyObject *data) {
   if (answered.replies == NULL && answered.length != 0) {
     return PyErr_NoMemory();
   }
-  PyObject *result = PyBytes_FromStringAndSize(answered.replies, (Py_ssize_t)answered.length);
+  /* Copied once into the bytes object: it cannot be made first and shrunk
+   * to the replies' length through the public API. */
+  PyObject *result = PyBytes_FromStringAndSize(NULL, (Py_ssize_t)answered.length);
+  if (result != NULL) {
+    char *storage = PyBytes_AsString(result);
+    price_advise_huge_pages(storage, answered.length);
+    if (answered.length < PRICE_LONG_INPUT) {
+      memcpy(storage, answered.replies, answered.length);
+    } else {
+      Py_BEGIN_ALLOW_THREADS memcpy(storage, answered.replies, answered.length);
+      Py_END_ALLOW_THREADS
+    }
+  }
   free(answered.replies);
   return result;
 }

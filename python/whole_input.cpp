@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "byte_order_mark.hpp"
+#include "huge_pages.h"
 #include "utf16_decoder.hpp"
 
 namespace {
@@ -25,6 +26,7 @@ price_whole_replies reply_to_lines(const char* lines, std::size_t length) {
   if (replies == nullptr) {
     return kOutOfMemory;
   }
+  price_advise_huge_pages(replies, room);
   std::size_t done = 0;
   std::size_t written = 0;
   while (done != length) {
@@ -45,6 +47,7 @@ price_whole_replies reply_to_lines(const char* lines, std::size_t length) {
       std::free(replies);
       return kOutOfMemory;
     }
+    price_advise_huge_pages(larger + room, room);
     replies = larger;
     room *= 2;
   }
