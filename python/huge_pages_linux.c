@@ -15,4 +15,3 @@ void price_advise_huge_pages(void *start, size_t size) {
     (void)madvise((void *)first, end - first, MADV_HUGEPAGE);
   }
 }
-

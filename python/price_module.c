@@ -9,8 +9,8 @@
 #include <Python.h>
 
 #include <math.h>
-#include <stdio.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -187,7 +187,8 @@ static int area_of(module_state *state, PyObject *object, int32_t *area) {
   PyObject *integer = integer_of(state, object);
   if (integer == NULL) {
     if (!PyErr_Occurred()) {
-      PyErr_Format(PyExc_TypeError, "an area code is an integer, not %R", (PyObject *)Py_TYPE(object));
+      PyErr_Format(PyExc_TypeError, "an area code is an integer, not %R",
+                   (PyObject *)Py_TYPE(object));
     }
     return -1;
   }
@@ -252,7 +253,8 @@ static int quantity_of(module_state *state, PyObject *object, float *quantity) {
       return -1;
     }
     if (!real) {
-      PyErr_Format(PyExc_TypeError, "a quantity is a real number, not %R", (PyObject *)Py_TYPE(object));
+      PyErr_Format(PyExc_TypeError, "a quantity is a real number, not %R",
+                   (PyObject *)Py_TYPE(object));
       return -1;
     }
     PyObject *as_float = PyNumber_Float(object);
@@ -374,9 +376,15 @@ static int clear(PyObject *module) {
 
 static void free_module(void *module) { clear((PyObject *)module); }
 
-static struct PyModuleDef definition = {
-    PyModuleDef_HEAD_INIT, "price._price", "libprice's C interface, called from Python.",
-    sizeof(module_state), methods, NULL, traverse, clear, free_module};
+static struct PyModuleDef definition = {PyModuleDef_HEAD_INIT,
+                                        "price._price",
+                                        "libprice's C interface, called from Python.",
+                                        sizeof(module_state),
+                                        methods,
+                                        NULL,
+                                        traverse,
+                                        clear,
+                                        free_module};
 
 static int add_error(PyObject *module, const char *name, const char *doc, PyObject *base,
                      PyObject **kept) {
@@ -414,9 +422,8 @@ PyMODINIT_FUNC PyInit__price(void) {
                 &state->price_error) != 0 ||
       add_error(module, "AreaError", "The area code is not in the tariff.", state->price_error,
                 &state->area_error) != 0 ||
-      add_error(module, "QuantityError",
-                "The quantity is too large to be priced, infinite or NaN.", state->price_error,
-                &state->quantity_error) != 0 ||
+      add_error(module, "QuantityError", "The quantity is too large to be priced, infinite or NaN.",
+                state->price_error, &state->quantity_error) != 0 ||
       (state->integral = abstract_number("Integral")) == NULL ||
       (state->real = abstract_number("Real")) == NULL ||
       PyModule_AddIntConstant(module, "REPLY_MAX", PRICE_REPLY_MAX) != 0) {

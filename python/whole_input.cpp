@@ -31,8 +31,8 @@ price_whole_replies reply_to_lines(const char* lines, std::size_t length) {
   std::size_t written = 0;
   while (done != length) {
     std::size_t consumed = 0;
-    written += price_replies(lines + done, length - done, replies + written, room - written,
-                             &consumed);
+    written +=
+        price_replies(lines + done, length - done, replies + written, room - written, &consumed);
     done += consumed;
     if (done == length) {
       break;
@@ -64,8 +64,8 @@ price_whole_replies reply_to_utf16(const unsigned char* text, std::size_t length
   }
   price::Utf16Decoder decoder(order);
   const price::Utf16Decoder::Decoded body = decoder.decode(text, length, decoded, room);
-  const std::size_t size = body.written + decoder.finish(decoded + body.written,
-                                                         room - body.written);
+  const std::size_t size =
+      body.written + decoder.finish(decoded + body.written, room - body.written);
   const price_whole_replies answered = reply_to_lines(decoded, size);
   std::free(decoded);
   return answered;

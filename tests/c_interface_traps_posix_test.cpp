@@ -35,19 +35,28 @@ class TrapsEnabled : public ::testing::Test {
   std::fenv_t saved_{};
 };
 
-const std::vector<float> kQuantities = {
-    3.4F, 3e38F, -3e38F, 1e37F, 21474836.0F, 21474838.0F, -21474838.0F,
-    std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
-    std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-    std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
-    std::numeric_limits<float>::denorm_min(), 0.0F, -0.0F};
+const std::vector<float> kQuantities = {3.4F,
+                                        3e38F,
+                                        -3e38F,
+                                        1e37F,
+                                        21474836.0F,
+                                        21474838.0F,
+                                        -21474838.0F,
+                                        std::numeric_limits<float>::max(),
+                                        std::numeric_limits<float>::lowest(),
+                                        std::numeric_limits<float>::infinity(),
+                                        -std::numeric_limits<float>::infinity(),
+                                        std::numeric_limits<float>::quiet_NaN(),
+                                        -std::numeric_limits<float>::quiet_NaN(),
+                                        std::numeric_limits<float>::denorm_min(),
+                                        0.0F,
+                                        -0.0F};
 
 TEST_F(TrapsEnabled, PriceOfGivesItsStatusForEveryQuantity) {
   for (const float quantity : kQuantities) {
     float price = -1.0F;
     const bool priced = std::isfinite(quantity) && std::fabs(quantity) < 2e7F;
-    EXPECT_EQ(price_of(2, quantity, &price), priced ? PRICE_OK : PRICE_QUANTITY_ERROR)
-        << quantity;
+    EXPECT_EQ(price_of(2, quantity, &price), priced ? PRICE_OK : PRICE_QUANTITY_ERROR) << quantity;
     EXPECT_EQ(price_of(7, quantity, &price), PRICE_AREA_ERROR);
   }
 }
@@ -75,11 +84,16 @@ TEST_F(TrapsEnabled, PriceOfEachGivesNanAndStatusesInEveryLane) {
 
 TEST_F(TrapsEnabled, TextRepliesToNumbersBeyondEveryBound) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"2,1e38", "Error in Quantity\n"},   {"2,3e38", "Error in Quantity\n"},
-      {"2,1e39", "Error in Quantity\n"},   {"2,-1e39", "Error in Quantity\n"},
-      {"2,1e99999", "Error in Quantity\n"}, {"2,nan", "Error in Input\n"},
-      {"2,inf", "Error in Input\n"},    {"2,1e-99999", "Price: 10.00\n"},
-      {"3,2.3", "Price: 28.00\n"},         {"2,340282356779733661637539395458142568448", "Error in Quantity\n"},
+      {"2,1e38", "Error in Quantity\n"},
+      {"2,3e38", "Error in Quantity\n"},
+      {"2,1e39", "Error in Quantity\n"},
+      {"2,-1e39", "Error in Quantity\n"},
+      {"2,1e99999", "Error in Quantity\n"},
+      {"2,nan", "Error in Input\n"},
+      {"2,inf", "Error in Input\n"},
+      {"2,1e-99999", "Price: 10.00\n"},
+      {"3,2.3", "Price: 28.00\n"},
+      {"2,340282356779733661637539395458142568448", "Error in Quantity\n"},
   };
   std::string lines;
   std::string replies;
@@ -92,7 +106,8 @@ TEST_F(TrapsEnabled, TextRepliesToNumbersBeyondEveryBound) {
   }
   std::string out(replies.size() + PRICE_REPLY_MAX, '\0');
   std::size_t consumed = 0;
-  const std::size_t written = price_replies(lines.data(), lines.size(), out.data(), out.size(), &consumed);
+  const std::size_t written =
+      price_replies(lines.data(), lines.size(), out.data(), out.size(), &consumed);
   EXPECT_EQ(consumed, lines.size());
   EXPECT_EQ(out.substr(0, written), replies);
 }

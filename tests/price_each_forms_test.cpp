@@ -20,8 +20,7 @@
 namespace price {
 namespace {
 
-using Loop = std::size_t (*)(const std::int32_t*, const float*, std::size_t, float*,
-                             std::uint8_t*);
+using Loop = std::size_t (*)(const std::int32_t*, const float*, std::size_t, float*, std::uint8_t*);
 
 struct Form {
   const char* name;
@@ -41,8 +40,17 @@ TEST(PriceEachForms, BothLoopsGivePriceOfForEveryElement) {
   std::mt19937 random(34);
   std::vector<std::int32_t> areas;
   std::vector<float> quantities;
-  const float specials[] = {0.0F, -0.0F, 0.01F, 0.015F, 3.4F, 2.3F, 21474834.0F, 21474836.0F,
-                            -21474836.0F, -21474838.0F, 3e38F,
+  const float specials[] = {0.0F,
+                            -0.0F,
+                            0.01F,
+                            0.015F,
+                            3.4F,
+                            2.3F,
+                            21474834.0F,
+                            21474836.0F,
+                            -21474836.0F,
+                            -21474838.0F,
+                            3e38F,
                             std::numeric_limits<float>::infinity(),
                             std::numeric_limits<float>::quiet_NaN(),
                             std::numeric_limits<float>::denorm_min()};

@@ -16,7 +16,7 @@ namespace {
 
 TEST(PriceRepliesReads, NoFurtherThanARoomPastTheLinesItAnswers) {
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  constexpr std::size_t kRoom = 64 * 1024;
+  constexpr std::size_t kRoom = std::size_t{64} * 1024;
   const std::string line = "2,3.4\n";
   const std::size_t line_count = 60'000;  // replies of several rooms
   const std::size_t lines_size = line.size() * line_count;
@@ -25,11 +25,12 @@ TEST(PriceRepliesReads, NoFurtherThanARoomPastTheLinesItAnswers) {
   const std::size_t readable = (lines_size + 2 * kRoom + page - 1) / page * page;
   const std::size_t size = lines_size + 64 * kRoom;
   const std::size_t mapped = (size + page - 1) / page * page;
-  void* const mapping = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* const mapping =
+      mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(mapping, MAP_FAILED);
   auto* const input = static_cast<char*>(mapping);
   for (std::size_t i = 0; i < line_count; ++i) {
-    std::memcpy(input + i * line.size(), line.data(), line.size());
+    line.copy(input + i * line.size(), line.size());
   }
   std::memset(input + lines_size, ' ', size - lines_size);
   ASSERT_EQ(mprotect(input + readable, mapped - readable, PROT_NONE), 0);
@@ -41,7 +42,8 @@ TEST(PriceRepliesReads, NoFurtherThanARoomPastTheLinesItAnswers) {
   // Every call that the room stops: those before the lines run out.
   while ((lines_size - done) / line.size() * reply.size() > kRoom) {
     std::size_t consumed = 0;
-    const std::size_t written = price_replies(input + done, size - done, out.data(), out.size(), &consumed);
+    const std::size_t written =
+        price_replies(input + done, size - done, out.data(), out.size(), &consumed);
     ASSERT_EQ(consumed % line.size(), 0U);
     ASSERT_EQ(written, consumed / line.size() * reply.size());
     ASSERT_GT(consumed, 0U);
