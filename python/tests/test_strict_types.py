@@ -121,7 +121,7 @@ def test_of_each_takes_every_integer_dtype_and_refuses_areas_beyond_32_bits(dtyp
 
 
 def test_of_each_takes_pandas_nullable_columns():
-    pandas = pytest.importorskip("pandas")
+    import pandas
     frame = pandas.DataFrame({
         "area": pandas.array([2, None, 3, 4], dtype="Int64"),
         "small": pandas.array([2, 2, 3, 4], dtype="UInt8"),
