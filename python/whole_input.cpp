@@ -6,6 +6,7 @@
 #include <price/price.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
@@ -20,7 +21,13 @@ constexpr price_whole_replies kOutOfMemory = {nullptr, 1};
 // The replies to UTF-8 lines. Room for replies twice the length of the lines
 // at first, more than the usual requests need; doubled while they need more
 // (realloc moves large blocks by remapping their pages, not by copying).
+// Beyond this, twice the room would not fit a size_t: no memory holds it.
+constexpr std::size_t kMostRoom = SIZE_MAX / 4;
+
 price_whole_replies reply_to_lines(const char* lines, std::size_t length) {
+  if (length > kMostRoom) {
+    return kOutOfMemory;
+  }
   std::size_t room = 2 * length + PRICE_REPLY_MAX;
   auto* replies = static_cast<char*>(std::malloc(room));
   if (replies == nullptr) {
@@ -42,7 +49,7 @@ price_whole_replies reply_to_lines(const char* lines, std::size_t length) {
       written += price_reply(lines + done, length - done, replies + written);
       break;
     }
-    auto* larger = static_cast<char*>(std::realloc(replies, 2 * room));
+    auto* larger = room > kMostRoom ? nullptr : static_cast<char*>(std::realloc(replies, 2 * room));
     if (larger == nullptr) {
       std::free(replies);
       return kOutOfMemory;
