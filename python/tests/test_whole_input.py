@@ -1,10 +1,9 @@
 """price.replies on whole inputs against price-batch on the same bytes as its
-standard input: byte order marks, UTF-16 in either order, and inputs whose
-last line is long, at linear cost."""
+standard input: byte order marks, UTF-16 in either order, and an input whose
+last line is long."""
 
 import os
 import subprocess
-import time
 
 import pytest
 
@@ -46,16 +45,9 @@ def test_a_str_with_a_mark_is_answered_as_its_utf8():
     assert price.replies("\ufeff2,3.4") == b"Price: 30.00\n"
 
 
-def test_replies_cost_one_pass_over_a_long_last_line():
-    # Many short lines and a long last line, against the two apart: a call
-    # that looked for the last LF from the end each time took minutes.
+def test_a_long_last_line_after_many_lines_is_answered_as_apart():
+    # Its cost is pinned by price_replies' test past guard pages: no call
+    # reads the far part of the last line while lines before it are left.
     lines = b"2,3.4\n" * 400_000
     last = b"2," + b"0" * (64 << 20) + b"3.4"
-    start = time.perf_counter()
-    together = price.replies(lines + last)
-    both = time.perf_counter() - start
-    start = time.perf_counter()
-    apart = price.replies(lines) + price.replies(last)
-    parts = time.perf_counter() - start
-    assert together == apart
-    assert both < 10 * parts + 1.0
+    assert price.replies(lines + last) == price.replies(lines) + b"Price: 30.00\n"
