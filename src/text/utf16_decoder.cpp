@@ -65,7 +65,7 @@ Utf16Decoder::Decoded Utf16Decoder::decode(const unsigned char* in, std::size_t 
     std::uint32_t character = 0;  // the character the unit completes, if none waits
     std::uint16_t waiting = 0;
     if (waiting_high_ != 0 && is_low_surrogate(unit)) {
-      character = 0x10000 + ((std::uint32_t{waiting_high_} - 0xD800) << 10) + (unit - 0xDC00);
+      character = 0x10000U + ((std::uint32_t{waiting_high_} - 0xD800U) << 10U) + (unit - 0xDC00U);
     } else {
       before = waiting_high_ != 0 ? kReplacement : 0;
       if (is_high_surrogate(unit)) {
