@@ -16,7 +16,7 @@
 
 #include <price/price.h>
 
-#include "huge_pages.h"
+#include "page_advice.h"
 #include "whole_input.h"
 
 /* Inputs shorter than this are answered holding the interpreter's lock: letting
@@ -92,6 +92,17 @@ static PyObject *reply(PyObject *module, PyObject *request) {
   return PyUnicode_FromStringAndSize(line, (Py_ssize_t)length - 1);
 }
 
+/* The replies copied a piece at a time, each piece's pages given back once
+ * copied: the replies are held twice for a piece, not for their length. */
+static void move_replies(char *to, char *from, size_t length) {
+  const size_t piece = (size_t)8 << 20;
+  for (size_t done = 0; done < length; done += piece) {
+    const size_t size = length - done < piece ? length - done : piece;
+    memcpy(to + done, from + done, size);
+    price_give_back_pages(from + done, size);
+  }
+}
+
 static PyObject *replies(PyObject *module, PyObject *data) {
   (void)module;
   input_bytes input;
@@ -118,7 +129,7 @@ static PyObject *replies(PyObject *module, PyObject *data) {
     if (answered.length < PRICE_LONG_INPUT) {
       memcpy(storage, answered.replies, answered.length);
     } else {
-      Py_BEGIN_ALLOW_THREADS memcpy(storage, answered.replies, answered.length);
+      Py_BEGIN_ALLOW_THREADS move_replies(storage, answered.replies, answered.length);
       Py_END_ALLOW_THREADS
     }
   }

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "byte_order_mark.hpp"
-#include "huge_pages.h"
+#include "page_advice.h"
 #include "utf16_decoder.hpp"
 
 namespace {
