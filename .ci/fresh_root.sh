@@ -170,4 +170,10 @@ chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash
   TERM=dumb DEBIAN_FRONTEND=noninteractive PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   /bin/bash -c "cd /root && exec /bin/bash -v -e -o pipefail /root/readme.sh" </dev/null
 
+step "python3-price, installed by the README's lines, removed: nothing of it left"
+chroot "$root" /bin/sh -e -c '
+  dpkg -r python3-price
+  left=$(find /usr /etc -path "*python3*/price*" -o -name "*python3-price*")
+  if [ -n "$left" ]; then echo "left behind: $left" >&2; exit 1; fi'
+
 step "The README's lines ran as written on a fresh Debian 12 in $((SECONDS - started)) s"

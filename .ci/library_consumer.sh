@@ -135,6 +135,13 @@ fi
 /usr/bin/python3 -m venv --system-site-packages "$work/venv"
 "$work/venv/bin/pip" install --quiet --no-index --no-build-isolation ./python
 rm -rf python/build python/price.egg-info
+# It carries its compiled part, which needs the C library alone: no libprice.
+module=$(echo "$work"/venv/lib/python3*/site-packages/price/_price*.so)
+readelf -d "$module" | grep NEEDED
+if readelf -d "$module" | grep NEEDED | grep -v '\[libc\.so\.6\]'; then
+  echo "$module needs a library beyond the C library" >&2
+  exit 1
+fi
 checkout=$PWD
 (cd "$work" && PRICE_BATCH=$checkout/$build/price-batch "$work/venv/bin/python" -m pytest -q \
   -p no:cacheprovider "$checkout/python/tests")
@@ -145,7 +152,7 @@ for example in python pandas; do
   (cd "$work" && "$work/venv/bin/python" "readme_$example.py") | cmp - <(python_block $example-output)
   echo "the Python guide's $example example: its output as shown"
 done
-python_block csv >"$work/price_csv.py"
+python_block csv >"$work/price_csv.sh"
 python_block csv-input | sed 's/$/\r/' >"$work/requests.csv"
-(cd "$work" && "$work/venv/bin/python" price_csv.py requests.csv) | cmp - <(python_block csv-output)
-echo "the Python guide's CSV recipe: its output as shown, from a file with quoted fields and CR LF"
+(cd "$work" && bash price_csv.sh) | cmp - <(python_block csv-output)
+echo "the Python guide's CSV command: its output as shown, from a file with quoted fields and CR LF"

@@ -10,9 +10,9 @@
 #   with no library: the input read whole (library_floor_read.c) and its lines
 #   walked with a fixed reply each (library_floor_each.c);
 #   price_of_each against a loop of price_of (library_of_each.c);
-#   the Python module's price.replies and price.of_each against price-batch
-#   -T 1 and the C call (library_python.py, with numpy; PYTHON names the
-#   Python, /usr/bin/python3 by default).
+#   the Python module (the build's, price._price) against price-batch -T 1,
+#   the C call and ctypes calls (library_python.py, with numpy; PYTHON names
+#   the Python, /usr/bin/python3 by default).
 #   library.sh BUILD_DIR   (a default build, e.g. build; run from the checkout)
 set -eu
 build=$1
@@ -21,7 +21,8 @@ rounds=${PRICE_BENCH_ROUNDS:-7}
 here=$(dirname "$0")
 dir=$(mktemp -d "${TMPDIR:-/tmp}/price-library-bench-XXXXXX")
 trap 'rm -rf "$dir"' EXIT
-cmake --build "$build" --target price-batch price_shared price_static interleaved_runs >/dev/null
+cmake --build "$build" --target price-batch price_shared price_static interleaved_runs \
+  price_python >/dev/null
 library=$(cd "$build/src/library" && pwd)
 headers="-O2 -Isrc/library/include"
 shared="-L$library -lprice -Wl,-rpath,$library"
@@ -53,6 +54,6 @@ taskset -c "$cpu" "$build/bench/interleaved_runs" "$rounds" "$dir/mix" "$dir/pri
 taskset -c "$cpu" "$dir/of_each" 10000000 "$rounds"
 python=${PYTHON:-/usr/bin/python3}
 if "$python" -c 'import numpy' 2>/dev/null; then
-  LD_LIBRARY_PATH=$library PYTHONPATH=python taskset -c "$cpu" \
-    "$python" "$here/library_python.py" "$dir/mix" "$build/price-batch"
+  PYTHONPATH=$build/python taskset -c "$cpu" \
+    "$python" "$here/library_python.py" "$dir/mix" "$build/price-batch" "$library/libprice.so.1"
 fi

@@ -15,11 +15,31 @@ foreach(package libprice1 libprice-dev python3-price)
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
           COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
-# python3-price, the Python module, where Debian's Python looks for modules
-# of every version.
-install(FILES python/price/__init__.py python/price/py.typed
-        DESTINATION lib/python3/dist-packages/price COMPONENT python_deb EXCLUDE_FROM_ALL)
-list(APPEND CPACK_COMPONENTS_ALL library library_deb development development_deb python_deb)
+# python3-price, the Python module with its compiled part (built from the
+# library's objects, for CPython 3.11 and later through the limited API),
+# where Debian's Python looks for modules of every version.
+if(TARGET price_python)
+  file(GLOB price_python_files CONFIGURE_DEPENDS python/price/*.py)
+  install(FILES ${price_python_files} python/price/py.typed
+          DESTINATION lib/python3/dist-packages/price COMPONENT python_deb EXCLUDE_FROM_ALL)
+  install(TARGETS price_python LIBRARY DESTINATION lib/python3/dist-packages/price
+          COMPONENT python_deb EXCLUDE_FROM_ALL)
+  # Stripped, without the start files' .comment section, as libprice is.
+  if(CMAKE_OBJCOPY)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/python3/dist-packages/price/$<TARGET_FILE_NAME:price_python>\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()" COMPONENT python_deb EXCLUDE_FROM_ALL)
+  endif()
+endif()
+list(APPEND CPACK_COMPONENTS_ALL library library_deb development development_deb)
+if(TARGET price_python)
+  list(APPEND CPACK_COMPONENTS_ALL python_deb)
+else()
+  message(STATUS "python3-price is not packaged: the Python module is not built")
+endif()
 set(CPACK_COMPONENT_PYTHON_DEB_GROUP python)
 set(CPACK_COMPONENT_LIBRARY_GROUP runtime)
 set(CPACK_COMPONENT_LIBRARY_DEB_GROUP runtime)
@@ -78,14 +98,26 @@ set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
 
 set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-price)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
-set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
-set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
-    "python3:any, libprice${PROJECT_VERSION_MAJOR} (>= ${PROJECT_VERSION})")
+# The compiled part needs the C library alone (found by dpkg-shlibdeps) and
+# a Python that has the limited API of 3.11. Its Python files are
+# byte-compiled as it is installed and the compiled files removed before it
+# is (postinst, prerm).
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3 (>= 3.11)")
+foreach(script postinst prerm)
+  # Named as dpkg names them in the control archive.
+  configure_file(packaging/python3-price.${script} ${PROJECT_BINARY_DIR}/packaging/python3-price/${script}
+                 COPYONLY)
+  list(APPEND CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA
+       ${PROJECT_BINARY_DIR}/packaging/python3-price/${script})
+endforeach()
+set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS python3-numpy)
 string(CONCAT CPACK_DEBIAN_PYTHON_DESCRIPTION
   "price rule for Python: replies to requests, and prices of arrays\n"
-  "The module price calls libprice, which computes what the price program\n"
-  "replies to a request: price.reply() answers one request, price.replies()\n"
-  "a buffer of request lines as price-batch does, price.of() prices an area\n"
+  "The module price computes what the price program replies to a request,\n"
+  "with libprice's code built into it: price.reply() answers one request,\n"
+  "price.replies() a whole input as price-batch does, price.replies_into()\n"
+  "the lines of a piece of input into a buffer, price.of() prices an area\n"
   "code and a quantity, and price.of_each() prices numpy arrays of them in\n"
-  "one call to the library.")
+  "one call. python3 -m price.csv adds the replies to a CSV file.")

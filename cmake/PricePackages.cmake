@@ -180,6 +180,9 @@ if(NOT WIN32)
                       ${price_libstdcxx} ${price_libgcc} ${price_fast_float_header})
     price_built_using(CPACK_PRICE_BUILT_USING_libprice-dev ${price_libstdcxx}
                       ${price_fast_float_header})
+    # The Python module's compiled part: the library's objects, -lgcc.
+    price_built_using(CPACK_PRICE_BUILT_USING_python3-price ${price_libgcc}
+                      ${price_fast_float_header})
   endif()
   list(APPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebianPackageFixes.cmake)
 endif()

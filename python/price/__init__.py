@@ -1,208 +1,190 @@
-"""The price rule from Python, over libprice.
+"""The price rule from Python.
 
-reply() answers one request as ``price`` does, replies() a buffer of request
-lines as ``price-batch`` does, of() prices an area code and a quantity already
-read, and of_each() prices arrays of them (numpy arrays, or anything numpy
-takes) in one call to the library.
+reply() answers one request as ``price`` does; replies() a whole input as
+``price-batch`` does; replies_into() the whole lines of a piece of input into
+a buffer of the caller's, for a loop over a large input; of() prices an area
+code and a quantity already read; of_each() prices arrays of them (numpy
+arrays, pandas columns, lists) in one call. ``python3 -m price.csv`` adds the
+replies to a CSV file.
 
-The module calls libprice.so.1 (libprice.dll on Windows) through ctypes; the
-environment variable PRICE_LIBRARY names another file to load. replies() has
-the library write into the bytes object it returns, through CPython's own
-calls for building one.
+The module's compiled part, price._price, is built from price's own sources and
+carried in the package: it needs no other library.
 """
 
 from __future__ import annotations
 
-import ctypes
-import os
-import sys
 from typing import TYPE_CHECKING, Any, Tuple, Union
+
+from . import _price
+from ._price import AreaError, PriceError, QuantityError
 
 if TYPE_CHECKING:
     import numpy
 
-__all__ = ["AreaError", "PriceError", "QuantityError", "of", "of_each", "replies", "reply",
-           "version"]
+__all__ = ["AreaError", "PriceError", "QuantityError", "of", "of_each", "replies",
+           "replies_into", "reply", "version"]
 
-REPLY_MAX = 32  # PRICE_REPLY_MAX: room for any reply line
-_OK, _AREA_ERROR, _QUANTITY_ERROR = 0, 1, 2
+REPLY_MAX = _price.REPLY_MAX  # PRICE_REPLY_MAX: room for any reply line, its LF included
 _INT32_MIN, _INT32_MAX = -(2**31), 2**31 - 1
-# The replies are written a window at a time, a window fitting in a core's
-# cache, its pages made ready in one call before it is written.
-_WINDOW = 1 << 20
-_PAGE = 4096
-_MADV_POPULATE_WRITE = 23  # Linux 5.14 and later; older ones refuse it, harmlessly
+
+BytesLike = Any  # bytes, bytearray, memoryview, a contiguous numpy array: any buffer
 
 
-class PriceError(ValueError):
-    """A request that has no price."""
-
-
-class AreaError(PriceError):
-    """The area code is not in the tariff."""
-
-
-class QuantityError(PriceError):
-    """The quantity is too large to be priced, infinite or NaN."""
-
-
-def _load() -> ctypes.CDLL:
-    name = os.environ.get("PRICE_LIBRARY") or (
-        "libprice.dll" if sys.platform == "win32" else "libprice.so.1")
-    library = ctypes.CDLL(name)
-    size_t, char_p, void_p = ctypes.c_size_t, ctypes.c_char_p, ctypes.c_void_p
-    library.price_reply.argtypes = [void_p, size_t, void_p]
-    library.price_reply.restype = size_t
-    library.price_replies.argtypes = [void_p, size_t, void_p, size_t,
-                                      ctypes.POINTER(size_t)]
-    library.price_replies.restype = size_t
-    library.price_of.argtypes = [ctypes.c_int32, ctypes.c_float,
-                                 ctypes.POINTER(ctypes.c_float)]
-    library.price_of.restype = ctypes.c_int
-    library.price_of_each.argtypes = [void_p, void_p, size_t, void_p, void_p]
-    library.price_of_each.restype = size_t
-    library.price_version.restype = char_p
-    return library
-
-
-_library = _load()
-
-# CPython's calls for a bytes object written in place: made with room and no
-# contents, shrunk to what was written. The object is held by a bare pointer
-# while it is written, so that its one reference is the one resizing needs.
-_python = ctypes.pythonapi
-_python.PyBytes_FromStringAndSize.argtypes = [ctypes.c_void_p, ctypes.c_ssize_t]
-_python.PyBytes_FromStringAndSize.restype = ctypes.c_void_p
-_python.PyBytes_AsString.argtypes = [ctypes.c_void_p]
-_python.PyBytes_AsString.restype = ctypes.c_void_p
-_python._PyBytes_Resize.argtypes = [ctypes.POINTER(ctypes.c_void_p), ctypes.c_ssize_t]
-_python._PyBytes_Resize.restype = ctypes.c_int
-_python.Py_DecRef.argtypes = [ctypes.c_void_p]
-_python.Py_DecRef.restype = None
-
-
-def _load_madvise() -> Any:
-    if not sys.platform.startswith("linux"):
-        return None
-    madvise = getattr(ctypes.CDLL(None), "madvise", None)
-    if madvise is not None:
-        madvise.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int]
-        madvise.restype = ctypes.c_int
-    return madvise
-
-
-_madvise = _load_madvise()
-
-
-def _make_ready(start: int, end: int) -> None:
-    """Maps the whole pages of [start, end) in one call, as writing them would
-    one page fault at a time; where the system cannot, they fault as usual."""
-    first = (start + _PAGE - 1) & -_PAGE
-    last = end & -_PAGE
-    if _madvise is not None and last > first:
-        _madvise(first, last - first, _MADV_POPULATE_WRITE)
-
-
-def _address(data: bytes) -> int:
-    """The address of the bytes object's own storage (no copy)."""
-    return ctypes.cast(ctypes.c_char_p(data), ctypes.c_void_p).value or 0
-
-
-def reply(request: Union[str, bytes]) -> str:
+def reply(request: Union[str, BytesLike]) -> str:
     """The reply line to one request, as ``price`` writes it, without its LF.
 
-    The request is the whole input, given as bytes or as str (sent as UTF-8):
-    reply("2,3.4") is "Price: 30.00".
+    The request is the whole input: a str (taken as UTF-8) or any bytes-like
+    object (bytes, bytearray, memoryview, a contiguous numpy uint8 array), read
+    in place. reply("2,3.4") is "Price: 30.00". Anything else is TypeError.
     """
-    data = request.encode() if isinstance(request, str) else bytes(request)
-    buffer = ctypes.create_string_buffer(REPLY_MAX)
-    length = _library.price_reply(_address(data), len(data), buffer)
-    return buffer.raw[:length - 1].decode("ascii")
+    return _price.reply(request)
 
 
-def replies(data: bytes) -> bytes:
-    """The reply lines to request lines, one per line, as ``price-batch`` writes them.
+def replies(data: Union[str, BytesLike]) -> bytes:
+    """The reply lines to a whole input, byte for byte as ``price-batch`` writes them.
 
-    A line ends with LF; bytes after the last LF are a last line, answered
-    too. replies(b"2,3.4\\n7,1\\n") is b"Price: 30.00\\nError in Area\\n".
+    data is a str (taken as UTF-8) or any bytes-like object. Each line is
+    answered; a line ends with LF, and bytes after the last LF are a last line,
+    answered too. A UTF-8 byte order mark at the start is skipped, and UTF-16
+    after its mark is answered as the same text in UTF-8, as price-batch does.
+    replies(b"2,3.4\\n7,1\\n") is b"Price: 30.00\\nError in Area\\n".
     """
-    data = bytes(data)
-    start, length = _address(data), len(data)
-    # Room for replies twice the length of the lines at first, more than the
-    # usual requests need; doubled when they need more.
-    room = 2 * length + REPLY_MAX
-    result = ctypes.c_void_p(_python.PyBytes_FromStringAndSize(None, room))
-    try:
-        consumed = ctypes.c_size_t()
-        done = written = 0
-        while True:
-            storage = _python.PyBytes_AsString(result)
-            end = min(written + _WINDOW, room)
-            _make_ready(storage + written, storage + end)
-            written += _library.price_replies(start + done, length - done, storage + written,
-                                              end - written, ctypes.byref(consumed))
-            done += consumed.value
-            if done == length:
-                break
-            if end - written >= REPLY_MAX:  # room for any reply: a last line without LF
-                written += _library.price_reply(start + done, length - done, storage + written)
-                break
-            if end == room:
-                room *= 2
-                _python._PyBytes_Resize(ctypes.byref(result), room)
-        _python._PyBytes_Resize(ctypes.byref(result), written)
-        return ctypes.cast(result, ctypes.py_object).value
-    finally:
-        if result.value is not None:
-            _python.Py_DecRef(result)
+    return _price.replies(data)
 
 
-def of(area: int, quantity: float) -> float:
+def replies_into(data: BytesLike, out: BytesLike) -> Tuple[int, int]:
+    """Writes the reply lines to the whole lines of data into out; returns (consumed, written).
+
+    data is a bytes-like object, out a writable one (a bytearray, a memoryview
+    of one, a numpy uint8 array) that does not overlap it. Lines are answered
+    in order, as long as their replies fit out: consumed is the bytes of data
+    whose lines were answered, written the bytes of replies at the start of
+    out. A line is answered only once its LF is in data, so a loop passes the
+    rest again with more bytes, and answers a last line without LF with
+    reply() at the end of the input. Room for REPLY_MAX bytes answers at least
+    one whole line. Byte order marks are the caller's: replies() reads them.
+    """
+    return _price.replies_into(data, out)
+
+
+def of(area: int, quantity: Union[int, float]) -> float:
     """The price of the quantity in the area.
 
-    Raises AreaError for an area code outside the tariff (0 to 4) and
-    QuantityError for a quantity too large to be priced, infinite or NaN. The
-    quantity is taken as a single-precision float, as ``price`` reads it.
+    The area is an integer (int, a numpy integer); the quantity a real number
+    (int, float, a numpy number); other types are TypeError. Raises AreaError
+    for an area code outside the tariff (0 to 4) and QuantityError for a
+    quantity too large to be priced, infinite or NaN.
+
+    The quantity is priced as a single-precision float, as ``price`` reads it:
+    a Python float (a double) is rounded once to the nearest float32, so in rare
+    cases its price differs from the reply to the same number written as text,
+    which is rounded once from its decimal digits. reply() is exact for text.
     """
-    area = int(area)
-    if not _INT32_MIN <= area <= _INT32_MAX:
-        raise AreaError(f"area {area} is not in the tariff")
-    price = ctypes.c_float()
-    status = _library.price_of(area, float(quantity), ctypes.byref(price))
-    if status == _AREA_ERROR:
-        raise AreaError(f"area {area} is not in the tariff")
-    if status == _QUANTITY_ERROR:
-        raise QuantityError(f"quantity {quantity!r} cannot be priced")
-    return price.value
+    return _price.of(area, quantity)
+
+
+def _missing(values: "numpy.ndarray") -> "numpy.ndarray":
+    """Where an object array holds None, pandas' NA or another missing marker."""
+    import numpy
+
+    try:
+        import pandas
+    except ImportError:
+        return numpy.frompyfunc(lambda value: value is None, 1, 1)(values).astype(bool)
+    return numpy.asarray(pandas.isna(values), dtype=bool)
+
+
+def _as_array(values: Any, name: str) -> Tuple["numpy.ndarray", Any]:
+    """values as a numpy array and where it is missing (None if nowhere), for
+    pandas' nullable columns and object arrays too."""
+    import numpy
+
+    dtype = getattr(values, "dtype", None)
+    numpy_dtype = getattr(dtype, "numpy_dtype", None)  # pandas' masked columns
+    if numpy_dtype is not None and hasattr(values, "to_numpy"):
+        import pandas
+
+        missing = numpy.asarray(pandas.isna(values), dtype=bool)
+        filler = numpy.nan if numpy_dtype.kind == "f" else 0
+        return values.to_numpy(dtype=numpy_dtype, na_value=filler), missing
+    array = numpy.asarray(values)
+    if array.dtype.kind != "O":
+        return array, None
+    missing = _missing(array)
+    present = array[~missing]
+    import numbers
+
+    kind = numbers.Integral if name == "areas" else numbers.Real
+    for value in present.flat:
+        if not isinstance(value, kind) or isinstance(value, (str, bytes)):
+            raise TypeError(f"{name} must be {'integers' if kind is numbers.Integral else 'real numbers'}"
+                            f", not {type(value).__name__}")
+    filled = numpy.empty(array.shape, dtype=numpy.int64 if name == "areas" else numpy.float64)
+    filled[missing] = 0 if name == "areas" else numpy.nan
+    if name == "areas":
+        # Python ints of any size: those beyond 64 bits are outside the tariff.
+        filled[~missing] = [value if _INT32_MIN <= value <= _INT32_MAX else -1
+                            for value in present.flat]
+    else:
+        filled[~missing] = [float(value) if abs(value) < 2.0**128 else numpy.inf
+                            for value in present.flat]
+    return filled, missing
+
+
+def _area_codes(values: "numpy.ndarray") -> "numpy.ndarray":
+    """32-bit area codes, -1 for one beyond 32 bits (outside the tariff too)."""
+    import numpy
+
+    if values.size == 0:  # an empty list is float64 to numpy
+        return values.astype(numpy.int32)
+    if values.dtype.kind not in "iub":
+        raise TypeError(f"areas must be integers, not {values.dtype}")
+    if values.dtype.kind == "b" or (values.dtype.kind == "i" and values.dtype.itemsize <= 4) or (
+            values.dtype.kind == "u" and values.dtype.itemsize <= 2):
+        return values.astype(numpy.int32, copy=False)
+    if values.dtype.kind == "u":
+        outside = values > numpy.uint64(_INT32_MAX)
+    else:
+        outside = (values < numpy.int64(_INT32_MIN)) | (values > numpy.int64(_INT32_MAX))
+    codes = values.astype(numpy.int32)
+    codes[outside] = -1
+    return codes
 
 
 def of_each(areas: Any, quantities: Any) -> Tuple["numpy.ndarray", "numpy.ndarray"]:
     """The prices of arrays of area codes and quantities, in one call to the library.
 
-    areas and quantities are numpy arrays or anything numpy takes (lists, pandas
-    columns), of one shape or broadcast to one. Returns (prices, statuses):
-    float32 prices, NaN where there is none, and uint8 statuses, 0 for a price,
-    1 for an area error, 2 for a quantity error.
+    areas and quantities are numpy arrays or what numpy takes (lists, pandas
+    columns, pandas' nullable Int64 or boolean columns among them), of one
+    shape or broadcast to one. Areas are integers, quantities real numbers
+    (floats or integers, rounded once to float32); other types are TypeError.
+    Returns (prices, statuses), of the inputs' broadcast shape: float32 prices,
+    NaN where there is none, and uint8 statuses, 0 for a price, 1 for an area
+    error (a missing area too), 2 for a quantity error (a missing quantity too).
     """
     import numpy
 
-    area_values = numpy.asarray(areas)
-    if area_values.dtype.kind not in "iub" and area_values.size != 0:
-        raise TypeError(f"area codes must be integers, not {area_values.dtype}")
-    area_values, quantity_values = numpy.broadcast_arrays(area_values, numpy.asarray(quantities))
-    # An area code beyond 32 bits is outside the tariff: -1 stands for it.
-    if area_values.dtype != numpy.int32:
-        outside = (area_values < _INT32_MIN) | (area_values > _INT32_MAX)
-        area_values = numpy.where(outside, -1, area_values)
-    area_array = numpy.ascontiguousarray(area_values, dtype=numpy.int32)
-    quantity_array = numpy.ascontiguousarray(quantity_values, dtype=numpy.float32)
-    prices = numpy.empty(area_array.shape, dtype=numpy.float32)
-    statuses = numpy.empty(area_array.shape, dtype=numpy.uint8)
-    _library.price_of_each(area_array.ctypes.data, quantity_array.ctypes.data, area_array.size,
-                           prices.ctypes.data, statuses.ctypes.data)
+    area_values, areas_missing = _as_array(areas, "areas")
+    quantity_values, quantities_missing = _as_array(quantities, "quantities")
+    codes = _area_codes(area_values)
+    if areas_missing is not None:
+        codes = numpy.where(areas_missing, numpy.int32(-1), codes)
+    if quantity_values.dtype.kind not in "iubf":
+        raise TypeError(f"quantities must be real numbers, not {quantity_values.dtype}")
+    with numpy.errstate(over="ignore", invalid="ignore"):  # too large: infinity, no price
+        amounts = quantity_values.astype(numpy.float32, copy=False)
+    if quantities_missing is not None:
+        amounts = numpy.where(quantities_missing, numpy.float32(numpy.nan), amounts)
+    codes, amounts = numpy.broadcast_arrays(codes, amounts)
+    codes = numpy.ascontiguousarray(codes).reshape(codes.shape)
+    amounts = numpy.ascontiguousarray(amounts).reshape(amounts.shape)
+    prices = numpy.empty(codes.shape, dtype=numpy.float32)
+    statuses = numpy.empty(codes.shape, dtype=numpy.uint8)
+    _price._of_each(codes.reshape(-1), amounts.reshape(-1), prices.reshape(-1),
+                    statuses.reshape(-1))
     return prices, statuses
 
 
 def version() -> str:
-    """The version of the library loaded, "MAJOR.MINOR.PATCH"."""
-    return _library.price_version().decode("ascii")
+    """The version of the library built into the module, "MAJOR.MINOR.PATCH"."""
+    return _price.version()

@@ -44,9 +44,7 @@ def generated_lines(count):
 
 def test_replies_are_price_batchs():
     data = generated_lines(1_000_000) + b"3,2.3"  # and a last line without LF
-    batch = os.environ.get("PRICE_BATCH")
-    if batch is None:
-        pytest.skip("PRICE_BATCH names no price-batch to compare with")
+    batch = os.environ["PRICE_BATCH"]  # the build's price-batch: never skipped for want of it
     expected = subprocess.run([batch], input=data, capture_output=True, check=True).stdout
     assert price.replies(data) == expected
 

@@ -50,4 +50,10 @@ std::size_t price_each(const std::int32_t* areas, const float* quantities, std::
 std::size_t price_each_on_this_processor(const std::int32_t* areas, const float* quantities,
                                          std::size_t count, float* prices, std::uint8_t* statuses);
 
+// price_each in the form built for every processor of its kind (SSE2 on
+// x86-64), whichever this one is: the tests run it beside the form chosen
+// here, so that both loops are run on a processor that would choose the wider.
+std::size_t price_each_baseline(const std::int32_t* areas, const float* quantities,
+                                std::size_t count, float* prices, std::uint8_t* statuses);
+
 }  // namespace price

@@ -4,20 +4,29 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace price {
 
 // Whether quantity × 100, multiplied in single precision, is finite and fits a
-// 32-bit signed integer once truncated toward zero.
+// 32-bit signed integer once truncated toward zero. The product grows with the
+// quantity, so this holds between two quantities, the last that fit: it is
+// told from the quantity's bits, with no floating-point operation, which for a
+// large quantity or NaN would raise an overflow or invalid exception (a trap
+// in a program that enables them, a flag left set in any other).
 inline bool has_hundredfold_quantity(float quantity) {
-  const float product = quantity * 100.0F;
-  // -2^31 itself fits; the next float above 2^31 - 1 is 2^31, which does not.
-  // Both bounds are exact floats, and NaN fails both tests.
-  constexpr float kLowest = -2147483648.0F;
-  constexpr float kBeyondHighest = 2147483648.0F;
-  // Both tests made, with no branch between them.
-  return (product >= kLowest) & (product < kBeyondHighest);
+  // The largest magnitudes whose hundredfold product still fits: 21474834
+  // (0x4BA3D709), whose product is the float below 2^31, and -21474836
+  // (magnitude 0x4BA3D70A), whose product is -2^31 itself. Infinities and NaN
+  // have larger magnitudes than either.
+  constexpr std::int32_t kHighestPositive = 0x4BA3'D709;
+  constexpr std::int32_t kHighestNegative = 0x4BA3'D70A;
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &quantity, sizeof bits);
+  const auto magnitude = static_cast<std::int32_t>(bits & 0x7FFF'FFFFU);
+  // Compared as signed integers, with no branch, as a vectorised loop compares.
+  return magnitude <= ((bits >> 31U) != 0 ? kHighestNegative : kHighestPositive);
 }
 
 // Quantity × 100, multiplied in single precision and truncated toward zero; none

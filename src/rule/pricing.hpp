@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "chargeable_units.hpp"
 #include "outcome.hpp"
@@ -31,7 +32,14 @@ namespace price {
   const bool in_tariff = is_tariff_area(area_code);
   const bool fits = has_hundredfold_quantity(quantity);
   const std::int32_t area = area_code & -static_cast<std::int32_t>(in_tariff);
-  const float charged = fits ? quantity : 0.0F;
+  // The quantity, or 0 where it has no price, chosen on its bits: a select of
+  // floats may be made after the steps below, on a quantity that overflows
+  // them or is NaN (an exception in a lane whose result is dropped).
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &quantity, sizeof bits);
+  bits &= -static_cast<std::uint32_t>(fits);
+  float charged = 0.0F;
+  std::memcpy(&charged, &bits, sizeof charged);
   const bool priced = in_tariff & fits;
   const float price =
       tariff_price(area_halves_in_lanes(area), units_of_fitting_quantity_in_lanes(charged));

@@ -1,6 +1,8 @@
 /* The price rule as a library: the reply to a request, as price writes it, and
  * the price of an area code and a quantity already read. Every function works
- * on the caller's memory alone: no allocation, no state, safe from any thread. */
+ * on the caller's memory alone: no allocation, no state, safe from any thread.
+ * None raises a floating-point exception for any input but a signalling NaN:
+ * under enabled traps every result is as documented, and no flag is left set. */
 #ifndef PRICE_PRICE_H
 #define PRICE_PRICE_H
 
