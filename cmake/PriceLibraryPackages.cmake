@@ -17,7 +17,7 @@ foreach(package libprice1 libprice-dev python3-price)
 endforeach()
 # python3-price, the Python module, where Debian's Python looks for modules
 # of every version.
-install(FILES python/price/__init__.py python/price/py.typed
+install(FILES python/price/__init__.py python/price/dask.py python/price/py.typed
         DESTINATION lib/python3/dist-packages/price COMPONENT python_deb EXCLUDE_FROM_ALL)
 list(APPEND CPACK_COMPONENTS_ALL library library_deb development development_deb python_deb)
 set(CPACK_COMPONENT_PYTHON_DEB_GROUP python)
@@ -82,10 +82,13 @@ set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
     "python3:any, libprice${PROJECT_VERSION_MAJOR} (>= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS python3-numpy)
+# price.dask, the one module that needs Dask.
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-distributed, python3-dask")
 string(CONCAT CPACK_DEBIAN_PYTHON_DESCRIPTION
   "price rule for Python: replies to requests, and prices of arrays\n"
   "The module price calls libprice, which computes what the price program\n"
   "replies to a request: price.reply() answers one request, price.replies()\n"
   "a buffer of request lines as price-batch does, price.of() prices an area\n"
   "code and a quantity, and price.of_each() prices numpy arrays of them in\n"
-  "one call to the library.")
+  "one call to the library. price.dask answers files of request lines, and\n"
+  "prices Dask DataFrames, on a Dask cluster.")

@@ -13,6 +13,8 @@ import pytest
 import price
 
 distributed = pytest.importorskip("distributed")
+dask_dataframe = pytest.importorskip("dask.dataframe")
+pandas = pytest.importorskip("pandas")
 import price.dask  # noqa: E402  (after the skip: Dask is optional)
 
 BATCH = os.environ.get("PRICE_BATCH")
@@ -177,25 +179,32 @@ def test_a_failed_task_is_a_failure_not_a_partial_output(client, tmp_path, monke
         in capsys.readouterr().err
 
 
-def test_price_frame_is_of_each_on_the_whole_frame(client):
-    pandas = pytest.importorskip("pandas")
-    dask_dataframe = pytest.importorskip("dask.dataframe")
-    rng = numpy.random.default_rng(5)
-    count = 10_000
-    frame = pandas.DataFrame({
+def request_frame(count, seed):
+    """Area codes in the tariff and out of it, quantities with a price and
+    too large for one, and a column of the frame's own."""
+    rng = numpy.random.default_rng(seed)
+    return pandas.DataFrame({
         "order": numpy.arange(count),
         "area": rng.integers(-2, 7, count),
-        "quantity": numpy.where(rng.random(count) < 0.02, 1e30, rng.random(count) * 100),
+        "quantity": numpy.where(rng.random(count) < 0.02, 1e30, rng.random(count) * 500),
     })
-    priced = price.dask.price_frame(dask_dataframe.from_pandas(frame, npartitions=7))
-    assert list(priced.columns) == ["order", "area", "quantity", "price", "status"]
-    result = client.compute(priced).result()
+
+
+def assert_priced_as_of_each(result, frame):
     prices, statuses = price.of_each(frame["area"], frame["quantity"])
+    assert list(result.columns) == ["order", "area", "quantity", "price", "status"]
     assert result["price"].dtype == numpy.float32 and result["status"].dtype == numpy.uint8
     numpy.testing.assert_array_equal(result["price"].to_numpy(), prices)
     numpy.testing.assert_array_equal(result["status"].to_numpy(), statuses)
-    assert result["order"].tolist() == list(range(count))
+    pandas.testing.assert_frame_equal(result[["order", "area", "quantity"]], frame)
     assert {0, 1, 2} <= set(statuses.tolist())
+
+
+def test_price_frame_is_of_each_on_the_whole_frame(client):
+    frame = request_frame(10_000, 5)
+    priced = price.dask.price_frame(dask_dataframe.from_pandas(frame, npartitions=7))
+    assert list(priced.columns) == ["order", "area", "quantity", "price", "status"]
+    assert_priced_as_of_each(client.compute(priced).result(), frame)
 
 
 def test_price_imports_without_dask(tmp_path):
