@@ -40,7 +40,8 @@ import price
 if TYPE_CHECKING:
     import dask.dataframe
 
-__all__ = ["DEFAULT_BLOCKSIZE", "PART_PREFIX", "price_files", "price_frame", "main"]
+__all__ = ["DEFAULT_BLOCKSIZE", "InputError", "OutputError", "PART_PREFIX", "main", "price_files",
+           "price_frame"]
 
 DEFAULT_BLOCKSIZE = 32 << 20
 PART_PREFIX = "part-"
