@@ -91,6 +91,11 @@ for ((round = 1; round <= rounds; round++)); do
     "$python" -m price.dask --scheduler "$address" --output "$dir/out" "${blocksize[@]}" \
       "$dir/mix" 2>"$dir/command.log" || { cat "$dir/command.log" >&2; exit 1; }
     seconds[dask$count]+="$(since "$start") "
+    # The command's own start: Python, Dask's import and the connection.
+    start=$(now)
+    "$python" -c 'import sys, distributed, price.dask
+distributed.Client(sys.argv[1], timeout=60).close()' "$address"
+    seconds[client]+="$(since "$start") "
     cat "$dir"/out/part-* | cmp -s - "$dir/expected" ||
       { echo "the parts of $count workers differ from price-batch's replies" >&2; exit 1; }
     parts=$(ls "$dir/out" | wc -l)
@@ -113,5 +118,7 @@ for count in "${counts[@]}"; do
     "$median_dask" "$(awk -v a="$median_dask" -v b="$batch_median" 'BEGIN { print a / b }')" \
     "$median_startup"
 done
+printf 'the command'"'"'s own start (Python, importing Dask, connecting): %.2f s\n' \
+  "$(tr ' ' '\n' <<<"${seconds[client]}" | grep . | median)"
 echo "all runs, seconds:"
-for key in batch dask4 dask3 dask2 dask1 startup4 startup1; do echo "  $key: ${seconds[$key]}"; done
+for key in batch dask4 dask3 dask2 dask1 startup4 startup1 client; do echo "  $key: ${seconds[$key]}"; done

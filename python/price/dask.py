@@ -43,11 +43,10 @@ if TYPE_CHECKING:
 __all__ = ["DEFAULT_BLOCKSIZE", "InputError", "OutputError", "PART_PREFIX", "main", "price_files",
            "price_frame"]
 
-DEFAULT_BLOCKSIZE = 32 << 20
+DEFAULT_BLOCKSIZE = 16 << 20
 PART_PREFIX = "part-"
 _TEMPORARY_SUFFIX = ".tmp"
 _SCAN = 64 << 10  # how much is read at a time when looking for a line end
-_UTF16_MARKS = (b"\xff\xfe", b"\xfe\xff")
 
 
 @dataclass(frozen=True)
@@ -109,6 +108,18 @@ def _line_start(file: BinaryIO, position: int, size: int, text: _Text) -> int:
     return size
 
 
+def _count_replies(replies: bytes) -> int:
+    """The reply lines, counted a window at a time with numpy (bytes.count
+    takes several times as long), or with bytes.count where there is none."""
+    try:
+        import numpy
+    except ImportError:
+        return replies.count(b"\n")
+    view = numpy.frombuffer(replies, dtype=numpy.uint8)
+    return sum(int(numpy.count_nonzero(view[start:start + _SCAN * 16] == 10))
+               for start in range(0, len(view), _SCAN * 16))
+
+
 def _write_part(directory: str, part: str, replies: bytes) -> None:
     """Writes the part under a temporary name of its own, then renames it:
     the part is there whole or not at all, and a second writer of the same
@@ -136,11 +147,14 @@ def _answer_block(block: _Block, directory: str) -> int:
         lines = file.read(end - start)
     if len(lines) != end - start:
         raise OSError(f"{block.path}: the file became shorter while it was read")
-    if start > 0 and block.text.mark:
-        lines = block.text.mark + lines
-    replies = price.replies(lines)
+    if not lines:  # a block within a line longer than it
+        replies = b""
+    else:
+        if start > 0 and block.text.mark:
+            lines = block.text.mark + lines
+        replies = price.replies(lines)
     _write_part(directory, block.part, replies)
-    return replies.count(b"\n")
+    return _count_replies(replies)
 
 
 class InputError(OSError):
@@ -250,7 +264,11 @@ def price_files(paths: Sequence[str], output: str, *, client: Optional[distribut
         run = uuid.uuid4().hex
         futures = [client.submit(_answer_block, block, output, key=f"price-{block.part}-{run}",
                                  pure=False) for block in blocks]
-        counts: List[int] = client.gather(futures)
+        try:
+            counts: List[int] = client.gather(futures)
+        except BaseException:
+            client.cancel(futures)  # the tasks not yet run: the output is incomplete anyway
+            raise
     finally:
         if own_client is not None:
             cluster = own_client.cluster

@@ -47,15 +47,18 @@ def free_port():
         return probe.getsockname()[1]
 
 
-def environment():
-    """The workers import this price package and load the same libprice."""
-    package_parent = os.path.dirname(os.path.dirname(price.__file__))
+def environment(folder):
+    """The workers (the dask command's Python, not necessarily this test's)
+    import this price package, and it alone from where it is, through a
+    link in folder; they load the same libprice."""
+    os.symlink(os.path.dirname(price.__file__), folder / "price")
     return dict(os.environ, PYTHONPATH=os.pathsep.join(
-        [package_parent, os.environ.get("PYTHONPATH", "")]))
+        [str(folder), os.environ.get("PYTHONPATH", "")]))
 
 
 class Cluster:
-    def __init__(self, log_folder):
+    def __init__(self, log_folder, environment):
+        self.environment = environment
         self.address = f"tcp://127.0.0.1:{free_port()}"
         self.processes = []
         self.logs = log_folder
@@ -70,7 +73,7 @@ class Cluster:
     def start(self, name, command):
         log = open(self.logs / f"{name}.log", "wb")
         process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=log,
-                                   stderr=subprocess.STDOUT, env=environment(),
+                                   stderr=subprocess.STDOUT, env=self.environment,
                                    preexec_fn=limited)
         log.close()
         self.processes.append(process)
@@ -88,7 +91,8 @@ class Cluster:
 def cluster(tmp_path):
     logs = tmp_path / "logs"
     logs.mkdir()
-    cluster = Cluster(logs)
+    (tmp_path / "site").mkdir()
+    cluster = Cluster(logs, environment(tmp_path / "site"))
     try:
         with distributed.Client(cluster.address, timeout=60) as client:
             client.wait_for_workers(WORKERS, timeout=120)
@@ -113,7 +117,8 @@ def test_a_worker_killed_mid_run_loses_no_reply(cluster, tmp_path):
     command = subprocess.Popen(
         [sys.executable, "-m", "price.dask", "--scheduler", cluster.address, "--output",
          str(output), "--blocksize", "65536", str(first), str(last)],
-        stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment(), preexec_fn=limited)
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=cluster.environment,
+        preexec_fn=limited)
     try:
         deadline = time.monotonic() + 120
         while not (output.is_dir() and any(name.startswith("part-")
