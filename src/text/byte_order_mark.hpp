@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace price::batch {
+namespace price {
 
 enum class TextEncoding {
   bytes,                // no mark: the bytes as they are
@@ -68,4 +68,4 @@ constexpr ByteOrderMark byte_order_mark(std::string_view first) {
   return {TextEncoding::bytes, 0};
 }
 
-}  // namespace price::batch
+}  // namespace price
