@@ -4,7 +4,7 @@
 # scheduler and three workers started with the dask command. Skipped, with a
 # word, where Dask or pytest is not installed (CI installs them).
 #
-# Usage: tests/python_dask.sh PYTHON LIBPRICE PRICE_BATCH
+# Usage: tests/python_dask.sh PYTHON LIBPRICE PRICE_BATCH BUILD_DIR
 set -euo pipefail
 python=$1
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,7 +14,11 @@ if ! "$python" -c 'import distributed, dask.dataframe, pytest, numpy, pandas' 2>
     "(apt-get install python3-distributed python3-dask python3-pytest python3-pandas)"
   exit 77
 fi
-export PYTHONPATH=$source_dir/python PRICE_LIBRARY=$2 PRICE_BATCH=$3
+# The package as the build stages it, with its compiled part, where the build
+# makes one (BUILD_DIR/python); the source folder's otherwise, over LIBPRICE.
+package_dir=$source_dir/python
+[[ -f $4/python/price/__init__.py ]] && package_dir=$4/python
+export PYTHONPATH=$package_dir PRICE_LIBRARY=$2 PRICE_BATCH=$3
 # Each run's temporary files in a folder of its own, removed at the end.
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
