@@ -113,6 +113,8 @@ foreach(script postinst prerm)
 endforeach()
 set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS python3-numpy)
+# price.dask, the one module that needs Dask.
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-distributed, python3-dask")
 string(CONCAT CPACK_DEBIAN_PYTHON_DESCRIPTION
   "price rule for Python: replies to requests, and prices of arrays\n"
   "The module price computes what the price program replies to a request,\n"
@@ -120,4 +122,6 @@ string(CONCAT CPACK_DEBIAN_PYTHON_DESCRIPTION
   "price.replies() a whole input as price-batch does, price.replies_into()\n"
   "the lines of a piece of input into a buffer, price.of() prices an area\n"
   "code and a quantity, and price.of_each() prices numpy arrays of them in\n"
-  "one call. python3 -m price.csv adds the replies to a CSV file.")
+  "one call. python3 -m price.csv adds the replies to a CSV file, and\n"
+  "price.dask answers files of request lines, and prices Dask DataFrames,\n"
+  "on a Dask cluster.")
