@@ -51,9 +51,11 @@ if limited:
 
 
 class BuildWithTreeOptions(build_ext):
-    """Each source with the options its part of the tree is built with: C++17
-    without exceptions or run-time types for the core (so that it needs the C
-    library alone), no name but the module's own made visible, and
+    """Each source with the options its part of the tree is built with: -O3,
+    as the library's release build, in place of the interpreter's -O2 (which
+    leaves the reader's calls out of line: an eighth more instructions a
+    line); C++17 without exceptions or run-time types for the core (so that it
+    needs the C library alone), no name but the module's own made visible, and
     -fno-trapping-math for the vectorised loop alone."""
 
     def build_extensions(self):
@@ -61,7 +63,7 @@ class BuildWithTreeOptions(build_ext):
             compile_one = self.compiler._compile
 
             def compile_with_options(obj, src, ext, cc_args, extra_postargs, pp_opts):
-                options = ["-fvisibility=hidden"]
+                options = ["-O3", "-fvisibility=hidden"]
                 if src.endswith(".cpp"):
                     options += ["-std=c++17", "-fno-exceptions", "-fno-rtti",
                                 "-fvisibility-inlines-hidden"]
