@@ -12,12 +12,11 @@
 #include <string_view>
 
 #include "chunk.hpp"
-#include "file_pipeline.hpp"
 #include "fuzz_check.hpp"
 #include "line_replies.hpp"
+#include "pipeline.hpp"
 #include "reply.hpp"
 #include "scripted_streams.hpp"
-#include "stream_pipeline.hpp"
 
 using price::fuzzing::check;
 

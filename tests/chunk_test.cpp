@@ -1,10 +1,12 @@
-// The pieces both pipelines share: which bytes of a file chunk hold its
-// lines, writing a chunk's replies and the lines that did not fit, and the
-// one queue that hands chunks to the threads and writes them in order.
+// The pieces of the pipeline: which bytes of a file chunk hold its lines,
+// writing a chunk's replies and then, once the rest is answered, the lines
+// that did not fit, and the one queue that hands chunks to the threads and
+// writes them in order.
 #include "chunk.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -15,8 +17,9 @@
 #include <vector>
 
 #include "chunk_queue.hpp"
-#include "file_chunk.hpp"
+#include "file_source.hpp"
 #include "line_reference.hpp"
+#include "reply_writer.hpp"
 #include "scripted_streams.hpp"
 
 namespace price::batch {
@@ -133,30 +136,65 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param_info.param.name);
     });
 
-// A chunk of the store that holds the lines, answered as far as its reply
-// space holds.
-Chunk answered_chunk(ChunkStore& store, const std::string& lines, unsigned index = 0) {
-  Chunk chunk;
-  EXPECT_TRUE(store.give(index, chunk));
-  EXPECT_LE(lines.size(), chunk.input_room);
-  std::copy(lines.begin(), lines.end(), chunk.input);
-  start_chunk(chunk, 0);
-  chunk.lines_end = lines.size();
-  answer_rest(chunk);
-  return chunk;
+constexpr std::size_t kGatheredBytes = 1000;
+
+// The chunks of the store for the lines, one chunk each, taken in turn by
+// one thread, answered as far as their reply space holds and finished in
+// order through a queue whose writer writes on the sink; a chunk handed back
+// is answered on and finished again, as the pipeline answers it. Notes which
+// chunks had all their lines answered at first, and whether all were at the
+// end.
+struct AnsweredInTurn {
+  Outcome outcome;
+  int error;
+  std::vector<bool> whole_at_first;
+  bool all_answered_at_end;
+};
+
+AnsweredInTurn answer_in_turn(ChunkStore& store, const std::vector<std::string>& lines,
+                              ByteSink& sink) {
+  ReplyWriter writer(sink);
+  writer.start(nullptr, 0);
+  ChunkQueue queue(writer_of(writer), kGatheredBytes);
+  Chunk chunks[kMaxChunks];
+  Chunk* taken[kMaxChunks];
+  const unsigned count = static_cast<unsigned>(lines.size());
+  for (unsigned i = 0; i < count; ++i) {
+    EXPECT_TRUE(store.give(i, chunks[i]));
+    queue.add(chunks[i], 0);
+  }
+  AnsweredInTurn answered{Outcome::answered, 0, {}, true};
+  for (unsigned i = 0; i < count; ++i) {
+    taken[i] = queue.take_next(0, count, ChunkState::answering);
+    EXPECT_NE(taken[i], nullptr);
+    EXPECT_LE(lines[i].size(), taken[i]->input_room);
+    std::copy(lines[i].begin(), lines[i].end(), taken[i]->input);
+    taken[i]->lines_end = lines[i].size();
+    answer_rest(*taken[i]);
+    answered.whole_at_first.push_back(all_answered(*taken[i]));
+  }
+  for (unsigned i = 0; i < count; ++i) {
+    for (Chunk* chunk = queue.finish(*taken[i]); chunk != nullptr; chunk = queue.finish(*chunk)) {
+      answer_rest(*chunk);
+    }
+    answered.all_answered_at_end = answered.all_answered_at_end && all_answered(*taken[i]);
+  }
+  answered.outcome = writer.outcome();
+  answered.error = writer.error();
+  return answered;
 }
 
-// Replies that outgrow the chunk's reply space are answered and written
-// after the first ones, in order.
+// Replies that outgrow the chunk's reply space are answered, once the first
+// ones are written, and written after them, in order.
 TEST(ChunkTest, WritesTheRepliesThatDidNotFitAfterTheOthers) {
   ChunkStore store(8);               // reply space for a few replies only
   const std::string lines(9, '\n');  // the whole input
-  Chunk chunk = answered_chunk(store, lines);
-  EXPECT_FALSE(all_answered(chunk));
   testing::ScriptedSink sink({3});
-  EXPECT_EQ(write_replies(chunk, sink), 0);
+  const AnsweredInTurn answered = answer_in_turn(store, {lines}, sink);
+  EXPECT_FALSE(answered.whole_at_first[0]);
+  EXPECT_EQ(answered.outcome, Outcome::answered);
   EXPECT_EQ(sink.taken(), testing::line_replies(lines));
-  EXPECT_TRUE(all_answered(chunk));
+  EXPECT_TRUE(answered.all_answered_at_end);
 }
 
 // With CR LF each reply is a byte longer: fewer fit at first, and every one
@@ -164,22 +202,23 @@ TEST(ChunkTest, WritesTheRepliesThatDidNotFitAfterTheOthers) {
 TEST(ChunkTest, WritesTheCrLfRepliesThatDidNotFitAfterTheOthers) {
   ChunkStore store(16, LineEnd::crlf);                  // reply space for a few replies only
   const std::string lines = "\n4,-21474836\n\n\n\n\n";  // the longest reply among them
-  Chunk chunk = answered_chunk(store, lines);
-  EXPECT_FALSE(all_answered(chunk));
   testing::ScriptedSink sink({3});
-  EXPECT_EQ(write_replies(chunk, sink), 0);
+  const AnsweredInTurn answered = answer_in_turn(store, {lines}, sink);
+  EXPECT_FALSE(answered.whole_at_first[0]);
+  EXPECT_EQ(answered.outcome, Outcome::answered);
   EXPECT_EQ(sink.taken(), testing::with_crlf(testing::line_replies(lines)));
-  EXPECT_TRUE(all_answered(chunk));
+  EXPECT_TRUE(answered.all_answered_at_end);
 }
 
 TEST(ChunkTest, StopsAtAFailedWrite) {
   ChunkStore store(64);
   const std::string lines = "0,1\n2,2\n";
-  Chunk chunk = answered_chunk(store, lines);
   testing::WritePlan writes;
   writes.fail_at = 5;
   testing::ScriptedSink sink(writes);
-  EXPECT_EQ(write_replies(chunk, sink), ENOSPC);
+  const AnsweredInTurn answered = answer_in_turn(store, {lines}, sink);
+  EXPECT_EQ(answered.outcome, Outcome::write_failed);
+  EXPECT_EQ(answered.error, ENOSPC);
   EXPECT_EQ(sink.taken(), testing::line_replies(lines).substr(0, 5));
 }
 
@@ -212,19 +251,14 @@ class GatheringSink final : public ByteSink {
 // at a time.
 TEST(ChunkTest, WritesTheRepliesOfSeveralChunksInOrder) {
   ChunkStore store(8);  // reply space for a few replies only
-  const std::string lines[] = {"0,1\n", std::string(9, '\n'), "2,2\n4,7\n"};
+  const std::vector<std::string> lines = {"0,1\n", std::string(9, '\n'), "2,2\n4,7\n"};
   const std::string expected = testing::line_replies(lines[0]) + testing::line_replies(lines[1]) +
                                testing::line_replies(lines[2]);
   const auto written = [&](ByteSink& sink) {
-    Chunk chunks[3];
-    Chunk* in_order[3];
-    for (unsigned i = 0; i < 3; ++i) {
-      chunks[i] = answered_chunk(store, lines[i], i);
-      in_order[i] = &chunks[i];
-    }
-    EXPECT_FALSE(all_answered(chunks[1]));
-    EXPECT_EQ(write_replies(in_order, 3, sink), 0);
-    EXPECT_TRUE(all_answered(chunks[1]));
+    const AnsweredInTurn answered = answer_in_turn(store, lines, sink);
+    EXPECT_FALSE(answered.whole_at_first[1]);
+    EXPECT_EQ(answered.outcome, Outcome::answered);
+    EXPECT_TRUE(answered.all_answered_at_end);
   };
   for (const std::size_t most : {std::size_t{1000}, std::size_t{5}}) {
     GatheringSink sink(most);
@@ -256,8 +290,6 @@ class RecordingWriter {
   std::uint64_t fail_at = UINT64_MAX;
 };
 
-constexpr std::size_t kGatheredBytes = 1000;
-
 // Answered chunks in turn whose replies come to less than a gathered write
 // wait while the next chunk is being answered, and go out with it in one
 // call; those that come to enough, or that no chunk being answered follows,
@@ -272,24 +304,24 @@ TEST(ChunkQueueTest, GathersAnsweredChunksIntoOneWrite) {
   const auto answered = [&](Chunk* chunk, std::size_t reply_bytes) {
     ASSERT_NE(chunk, nullptr);
     chunk->replies_size = reply_bytes;
-    queue.finish(*chunk);
+    EXPECT_EQ(queue.finish(*chunk), nullptr);
   };
   using Calls = std::vector<std::vector<std::uint64_t>>;
-  Chunk* const first = queue.take_next(0, 5);
-  Chunk* const second = queue.take_next(1, 5);
+  Chunk* const first = queue.take_next(0, 5, ChunkState::answering);
+  Chunk* const second = queue.take_next(1, 5, ChunkState::answering);
   answered(first, kGatheredBytes / 2);
   EXPECT_EQ(writer.calls, Calls{}) << "the second is being answered";
   answered(second, kGatheredBytes / 2);
   EXPECT_EQ(writer.calls, (Calls{{0, 1}}));
-  Chunk* const third = queue.take_next(0, 5);
-  Chunk* const fourth = queue.take_next(1, 5);
+  Chunk* const third = queue.take_next(0, 5, ChunkState::answering);
+  Chunk* const fourth = queue.take_next(1, 5, ChunkState::answering);
   answered(third, kGatheredBytes);
   EXPECT_EQ(writer.calls, (Calls{{0, 1}, {2}})) << "enough to write";
   answered(fourth, 0);
   EXPECT_EQ(writer.calls, (Calls{{0, 1}, {2}, {3}})) << "none being answered after it";
-  answered(queue.take_next(0, 5), 1);
+  answered(queue.take_next(0, 5, ChunkState::answering), 1);
   EXPECT_EQ(writer.calls, (Calls{{0, 1}, {2}, {3}, {4}}));
-  EXPECT_EQ(queue.take_next(1, 5), nullptr);
+  EXPECT_EQ(queue.take_next(1, 5, ChunkState::answering), nullptr);
   EXPECT_EQ(queue.turn(), 5U);
 }
 
@@ -307,12 +339,12 @@ TEST(ChunkQueueTest, WritesInSequenceOrderWhateverOrderChunksAreFinished) {
   std::vector<std::thread> threads;
   for (unsigned owner = 0; owner < kThreads; ++owner) {
     threads.emplace_back([&queue, owner] {
-      while (Chunk* const chunk = queue.take_next(owner, kChunks)) {
+      while (Chunk* const chunk = queue.take_next(owner, kChunks, ChunkState::answering)) {
         if ((chunk->sequence * 7919 + owner) % 5 == 0) {
           std::this_thread::yield();  // finished late, after later ones
         }
         chunk->replies_size = chunk->sequence % 3 * kGatheredBytes / 2;  // some write at once
-        queue.finish(*chunk);
+        EXPECT_EQ(queue.finish(*chunk), nullptr);
       }
     });
   }
@@ -326,50 +358,54 @@ TEST(ChunkQueueTest, WritesInSequenceOrderWhateverOrderChunksAreFinished) {
   EXPECT_EQ(queue.turn(), kChunks);
 }
 
-// A stream's reading thread fills chunks that workers take, some of them
-// late, and answers ready ones itself while it waits for a free chunk: the
-// chunks are written in sequence order, each once, whichever thread answers
-// them.
+// Chunks filled in turn, as a stream's are, by whichever thread has the turn
+// to fill, and answered at once, some of them late: the chunks are written
+// in sequence order, each once, whichever thread answers them, and every
+// thread that waits for the replies before its chunk goes on.
 TEST(ChunkQueueTest, StreamChunksAreWrittenInOrderWhicheverThreadAnswersThem) {
-  constexpr unsigned kWorkers = 3;
+  constexpr unsigned kThreads = 4;
   constexpr std::uint64_t kChunks = 3000;
   constexpr std::string_view kLine = "2,3.4\n";
   RecordingWriter writer;
   ChunkQueue queue(writer_of(writer), kGatheredBytes);
   ChunkStore store(64);
   Chunk chunks[kMaxChunks];
-  for (unsigned thread = 0; thread < kWorkers; ++thread) {
+  for (unsigned thread = 0; thread < kThreads; ++thread) {
     ASSERT_TRUE(queue.add_own(store, chunks, thread));
   }
-  std::vector<std::thread> workers;
-  for (unsigned worker = 0; worker < kWorkers; ++worker) {
-    workers.emplace_back([&queue, worker] {
-      while (Chunk* const chunk = queue.take_ready()) {
-        if ((chunk->sequence * 7919 + worker) % 5 == 0) {
+  std::atomic<std::uint64_t> filled{0};
+  std::atomic<bool> waits_went_on{true};
+  std::vector<std::thread> threads;
+  for (unsigned thread = 0; thread < kThreads; ++thread) {
+    threads.emplace_back([&, thread] {
+      for (;;) {
+        queue.wait_fill_turn();
+        Chunk* const chunk = queue.take_next(thread, kChunks, ChunkState::filling);
+        if (chunk == nullptr) {
+          queue.pass_fill_turn();
+          return;
+        }
+        if (chunk->sequence % 7 == 3 && !queue.wait_written(chunk->sequence)) {
+          waits_went_on = false;  // as a stream's read that would wait
+        }
+        std::memcpy(chunk->input, kLine.data(), kLine.size());
+        chunk->lines_end = kLine.size();
+        ++filled;
+        queue.filled(*chunk);
+        if ((chunk->sequence * 7919 + thread) % 5 == 0) {
           std::this_thread::yield();  // finished late, after later ones
         }
         answer_rest(*chunk);
-        queue.finish(*chunk);
+        EXPECT_EQ(queue.finish(*chunk), nullptr);
       }
     });
   }
-  std::uint64_t filled = 0;
-  for (; filled < kChunks; ++filled) {
-    Chunk* const chunk = queue.start_filling(filled);
-    if (chunk == nullptr) {
-      break;
-    }
-    std::memcpy(chunk->input, kLine.data(), kLine.size());
-    chunk->lines_end = kLine.size();
-    queue.make_ready(*chunk);
-  }
-  const bool written = queue.wait_written(kChunks);
-  queue.stop();
-  for (std::thread& thread : workers) {
+  for (std::thread& thread : threads) {
     thread.join();
   }
   EXPECT_EQ(filled, kChunks);
-  EXPECT_TRUE(written);
+  EXPECT_TRUE(waits_went_on);
+  EXPECT_TRUE(queue.wait_written(kChunks));
   ASSERT_EQ(writer.written.size(), kChunks);
   for (std::uint64_t i = 0; i < kChunks; ++i) {
     ASSERT_EQ(writer.written[i], i);
@@ -389,8 +425,8 @@ TEST(ChunkQueueTest, FailedWriteStopsTheQueue) {
   std::vector<std::thread> threads;
   for (unsigned owner = 0; owner < 2; ++owner) {
     threads.emplace_back([&queue, owner] {
-      while (Chunk* const chunk = queue.take_next(owner, 100)) {
-        queue.finish(*chunk);
+      while (Chunk* const chunk = queue.take_next(owner, 100, ChunkState::answering)) {
+        EXPECT_EQ(queue.finish(*chunk), nullptr);
       }
     });
   }
@@ -398,7 +434,7 @@ TEST(ChunkQueueTest, FailedWriteStopsTheQueue) {
     thread.join();
   }
   EXPECT_TRUE(queue.stopped());
-  EXPECT_EQ(queue.take_next(0, 100), nullptr);
+  EXPECT_EQ(queue.take_next(0, 100, ChunkState::answering), nullptr);
   ASSERT_FALSE(writer.written.empty());
   EXPECT_EQ(writer.written.back(), 5U);
   EXPECT_EQ(writer.written.size(), 6U);

@@ -6,8 +6,9 @@
 #   - system calls a MiB of input from a file and through a pipe, on four
 #     threads (strace -c -f); futex calls are left out, as how often the
 #     threads wait on each other depends on timing;
-#   - the share of the instructions that the reading thread makes on four
-#     threads, through a pipe fed in bursts, where the others answer the chunks.
+#   - the share of the instructions that the thread that runs the pipeline
+#     makes on four threads, through a pipe fed in bursts, where each thread
+#     fills and answers chunks in its turn.
 # Speed itself is measured by the benchmarks in bench/; this guard fails when
 # a change makes the program do more work for the same input.
 #   tests/cost_guard.sh PRICE_BATCH
@@ -36,8 +37,8 @@ file_per_mib=$(per_mib "$(system_calls "$work/file.strace")")
 pipe_per_mib=$(per_mib "$(system_calls "$work/pipe.strace")")
 
 # Bursts of 256 KiB a tenth of a second apart: between them every thread has
-# run out of work and waits, so a chunk made ready must wake one, or the
-# reading thread answers it itself once it needs the chunk again.
+# run out of work and waits, so the turn to fill must pass to one that waits,
+# or the thread that runs the pipeline fills and answers every chunk itself.
 mkdir "$work/bursts"
 head -c $((8 * 262144)) "$work/mix" | split -b 262144 - "$work/bursts/"
 for burst in "$work"/bursts/*; do

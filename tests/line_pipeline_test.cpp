@@ -3,10 +3,9 @@
 // full reply space in a few hundred bytes, on 1 to 16 threads: a stream, a
 // regular file read at offsets, and the two in turn, as price-batch reads its
 // input.
-#include "stream_pipeline.hpp"
+#include "pipeline.hpp"
 
 #include "chunk.hpp"
-#include "file_pipeline.hpp"
 #include "requests.hpp"
 
 #include <gtest/gtest.h>

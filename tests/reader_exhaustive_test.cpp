@@ -24,7 +24,7 @@
 #include "reply.hpp"
 #include "scanf_comparison.hpp"
 #include "scripted_streams.hpp"
-#include "stream_pipeline.hpp"
+#include "pipeline.hpp"
 
 namespace price {
 namespace {

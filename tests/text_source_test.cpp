@@ -15,7 +15,7 @@
 #include "line_reference.hpp"
 #include "request_generator.hpp"
 #include "scripted_streams.hpp"
-#include "stream_pipeline.hpp"
+#include "pipeline.hpp"
 
 namespace price::batch {
 namespace {

@@ -46,6 +46,9 @@ void start_chunk(Chunk& chunk, std::uint64_t sequence) {
   chunk.lines_begin = 0;
   chunk.lines_end = 0;
   chunk.replies_size = 0;
+  chunk.long_line = LongLine::none;
+  chunk.has_lines = false;
+  chunk.read_error = 0;
 }
 
 namespace {
@@ -71,58 +74,22 @@ std::size_t count_line_ends(const char* bytes, std::size_t size) {
 // thread's cache, and only when asked (--progress), so that a run without it
 // does not pay for it; out of the line, so that the loop of the replies stays
 // as it is.
-[[gnu::noinline]] void count_reply_lines(const Chunk& chunk) {
-  count_answered(chunk, count_line_ends(chunk.replies, chunk.replies_size));
+[[gnu::noinline]] void count_reply_lines(const Chunk& chunk, const char* replies, const char* end) {
+  count_answered(chunk, count_line_ends(replies, static_cast<std::size_t>(end - replies)));
 }
 
 }  // namespace
 
 void answer_rest(Chunk& chunk) {
+  char* const out = chunk.replies + chunk.replies_size;
   const LinesReplied answered = reply_to_lines(
-      std::string_view(chunk.input + chunk.lines_begin, chunk.lines_end - chunk.lines_begin),
-      chunk.replies, chunk.reply_room, chunk.line_end);
+      std::string_view(chunk.input + chunk.lines_begin, chunk.lines_end - chunk.lines_begin), out,
+      chunk.reply_room - chunk.replies_size, chunk.line_end);
   chunk.lines_begin += answered.text_used;
   chunk.replies_size = static_cast<std::size_t>(answered.out_end - chunk.replies);
   if (chunk.lines_answered != nullptr) {
-    count_reply_lines(chunk);
+    count_reply_lines(chunk, out, answered.out_end);
   }
-}
-
-int write_replies(Chunk& chunk, ByteSink& sink) {
-  for (;;) {
-    if (const int error = write_all(sink, std::string_view(chunk.replies, chunk.replies_size));
-        error != 0) {
-      return error;
-    }
-    if (all_answered(chunk)) {
-      return 0;
-    }
-    answer_rest(chunk);  // the lines its reply space could not hold
-  }
-}
-
-int write_replies(Chunk* const* chunks, unsigned count, ByteSink& sink) {
-  std::string_view pieces[kMaxChunks];
-  for (unsigned next = 0; next < count;) {
-    // The replies of every chunk up to the first that has lines left to
-    // answer: those are answered, and written, after its first replies.
-    unsigned gathered = 0;
-    Chunk* last = nullptr;
-    do {
-      last = chunks[next++];
-      pieces[gathered++] = std::string_view(last->replies, last->replies_size);
-    } while (next < count && all_answered(*last));
-    if (const int error = write_all_gathered(sink, pieces, gathered); error != 0) {
-      return error;
-    }
-    if (!all_answered(*last)) {
-      answer_rest(*last);
-      if (const int error = write_replies(*last, sink); error != 0) {
-        return error;
-      }
-    }
-  }
-  return 0;
 }
 
 }  // namespace price::batch

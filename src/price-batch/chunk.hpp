@@ -1,13 +1,13 @@
 // A chunk: request lines read in one piece, the space for their replies, and
-// where the chunk stands on its way from input to output. Both pipelines pass
-// their lines in chunks of this one kind, with memory of one size.
+// where the chunk stands on its way from input to output. The pipeline passes
+// its lines in chunks of this one kind, with memory of one size, whatever
+// their source.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 
-#include "byte_sink.hpp"
 #include "line_end.hpp"
 
 namespace price::batch {
@@ -18,21 +18,26 @@ inline constexpr unsigned kMaxThreads = 16;
 inline constexpr unsigned kChunksPerThread = 2;
 inline constexpr unsigned kMaxChunks = kMaxThreads * kChunksPerThread;
 
-// A chunk's life, in order. It is filled with lines (read into it), made
-// ready to answer, answered by one thread, then written in sequence order,
-// which makes it free to be filled again. A thread that answers the lines as
-// it fills them takes the chunk from filling to answering itself.
+// A chunk's life, in order. It is filled with lines (read into it), answered
+// by the thread that holds it, then written in sequence order, which makes it
+// free to be filled again. A chunk whose replies did not all fit goes back to
+// answering once those made are written, held by the thread that wrote them.
 enum class ChunkState {
   free,       // its replies, if any, are out: it may be filled again
-  filling,    // its lines are being read into it
-  ready,      // holds lines to answer
-  answering,  // one thread is answering its lines
+  filling,    // its lines are being read into it, in turn with the chunks before
+  answering,  // the thread that holds it is answering its lines
   answered,   // its replies are ready to be written
   writing,    // its replies are being written
 };
 
+// Whether a line starts at a chunk's lines_end and fills its input without
+// its LF: it is answered as it streams on from the source, after the lines
+// before it.
+enum class LongLine : std::uint8_t { none, to_answer, answered };
+
 struct Chunk {
   std::uint64_t sequence = 0;  // its place in the input: replies go out in this order
+  std::uint64_t offset = 0;    // of input[0] in a file
   char* input = nullptr;
   std::size_t input_room = 0;
   // Its lines are the input's bytes from lines_begin to lines_end; those
@@ -43,18 +48,21 @@ struct Chunk {
   std::size_t reply_room = 0;
   std::size_t replies_size = 0;
   ChunkState state = ChunkState::free;
-  LineEnd line_end = LineEnd::lf;                        // of its replies: the sink's
+  LineEnd line_end = LineEnd::lf;  // of its replies: the sink's
+  LongLine long_line = LongLine::none;
+  bool has_lines = false;  // lines end in it: a file is read in turn after them
+  int read_error = 0;      // reading failed after its lines: nothing after them is answered
   std::atomic<std::uint64_t>* lines_answered = nullptr;  // the store's: where its lines are counted
 };
 
-// The memory of every chunk, kept from the first pipeline to the next, so that
-// what was had once is had again. One rule sizes every chunk: lines start in
-// its first `chunk_bytes` bytes, the input has room for a little more (the end
-// of the line that crosses the chunk's end, nearly always), and the replies
-// have four times the chunk's bytes, never less than two of the longest.
-// Every chunk's replies end their lines with `line_end`: the sink's, so that
-// each answering thread makes its own replies as they are written. The lines
-// answered are counted at `lines_answered`, if given.
+// The memory of every chunk, kept from the first pipeline run to the next, so
+// that what was had once is had again. One rule sizes every chunk: lines start
+// in its first `chunk_bytes` bytes, the input has room for a little more (the
+// end of the line that crosses the chunk's end, nearly always), and the
+// replies have four times the chunk's bytes, never less than two of the
+// longest. Every chunk's replies end their lines with `line_end`: the sink's,
+// so that each answering thread makes its own replies as they are written.
+// The lines answered are counted at `lines_answered`, if given.
 class ChunkStore {
  public:
   explicit ChunkStore(std::size_t chunk_bytes, LineEnd line_end = LineEnd::lf,
@@ -83,7 +91,8 @@ class ChunkStore {
 void start_chunk(Chunk& chunk, std::uint64_t sequence);
 
 // Answers the chunk's lines from the first one not yet answered, with its
-// line end, as many as its reply space holds (those beyond are answered once these are written).
+// line end, after the replies it holds, as many as its reply space holds: the
+// rest once these are written.
 void answer_rest(Chunk& chunk);
 
 // Counts `lines` of the chunk answered, where its store counts them.
@@ -93,15 +102,9 @@ inline void count_answered(const Chunk& chunk, std::size_t lines) {
   }
 }
 
-// Whether every line of the chunk has its reply made.
-inline bool all_answered(const Chunk& chunk) { return chunk.lines_begin == chunk.lines_end; }
-
-// Writes the chunk's replies, then answers and writes the lines whose replies
-// did not fit: 0 once all are out, else the errno of the failed write.
-[[nodiscard]] int write_replies(Chunk& chunk, ByteSink& sink);
-
-// Writes the replies of `count` chunks (at most kMaxChunks), in order, as
-// write_replies does, those of whole chunks gathered into one write.
-[[nodiscard]] int write_replies(Chunk* const* chunks, unsigned count, ByteSink& sink);
+// Whether every line of the chunk, a long one too, has its reply made.
+inline bool all_answered(const Chunk& chunk) {
+  return chunk.lines_begin == chunk.lines_end && chunk.long_line != LongLine::to_answer;
+}
 
 }  // namespace price::batch

@@ -2,12 +2,33 @@
 
 namespace price::batch {
 
+void ChunkQueue::reset() {
+  const Lock lock(mutex_);
+  count_ = 0;
+  turn_ = 0;
+  next_taken_ = 0;
+  fill_turn_ = fill_turns_asked_ = 0;
+  stopped_ = false;
+}
+
 void ChunkQueue::add(Chunk& chunk, unsigned owner) {
   const Lock lock(mutex_);
   chunk.state = ChunkState::free;
   chunks_[count_] = &chunk;
   owners_[count_] = owner;
   ++count_;
+}
+
+bool ChunkQueue::add_own(ChunkStore& store, Chunk (&own)[kMaxChunks], unsigned thread) {
+  unsigned given = 0;
+  for (unsigned i = thread * kChunksPerThread; i < (thread + 1) * kChunksPerThread; ++i) {
+    if (!store.give(i, own[i])) {
+      break;
+    }
+    add(own[i], thread);
+    ++given;
+  }
+  return given > 0;
 }
 
 Chunk* ChunkQueue::find(std::uint64_t sequence, ChunkState state) {
@@ -20,40 +41,36 @@ Chunk* ChunkQueue::find(std::uint64_t sequence, ChunkState state) {
 }
 
 bool ChunkQueue::being_answered(std::uint64_t sequence) {
-  for (unsigned i = 0; i < count_; ++i) {
-    const ChunkState state = chunks_[i]->state;
-    if (chunks_[i]->sequence == sequence &&
-        (state == ChunkState::ready || state == ChunkState::answering)) {
-      return true;
-    }
-  }
-  return false;
+  return find(sequence, ChunkState::answering) != nullptr;
 }
 
-void ChunkQueue::finish(Chunk& chunk) {
+Chunk* ChunkQueue::finish(Chunk& chunk) {
   mutex_.lock();
   chunk.state = ChunkState::answered;
-  write_in_turn_and_unlock();
+  return write_in_turn_and_unlock();
 }
 
-void ChunkQueue::write_in_turn_and_unlock() {
+Chunk* ChunkQueue::write_in_turn_and_unlock() {
   // The chunks in turn are written by one thread alone: they leave the
   // answered state as they are taken, and the turn passes only once they are
   // written.
   Wakes wakes;
-  for (;;) {
+  Chunk* answer_on = nullptr;
+  while (answer_on == nullptr) {
     Chunk* in_turn[kMaxChunks];
     unsigned count = 0;
     std::size_t reply_bytes = 0;
-    for (; !stopped_ && count < kMaxChunks; ++count) {
+    bool whole = true;  // every chunk taken has all its lines answered
+    for (; !stopped_ && whole && count < kMaxChunks; ++count) {
       in_turn[count] = find(turn_ + count, ChunkState::answered);
       if (in_turn[count] == nullptr) {
         break;
       }
       reply_bytes += in_turn[count]->replies_size;
+      whole = all_answered(*in_turn[count]);
     }
     // Too few to write yet: whoever finishes the next chunk writes them.
-    if (count == 0 || (reply_bytes < gathered_bytes_ && being_answered(turn_ + count))) {
+    if (count == 0 || (whole && reply_bytes < gathered_bytes_ && being_answered(turn_ + count))) {
       break;
     }
     for (unsigned i = 0; i < count; ++i) {
@@ -68,11 +85,18 @@ void ChunkQueue::write_in_turn_and_unlock() {
       stopped_ = true;
       wakes.everyone = true;
     }
+    if (!whole && go_on) {
+      // Its replies made are out: this thread answers the rest, in its turn still.
+      answer_on = in_turn[--count];
+      answer_on->state = ChunkState::answering;
+      answer_on->replies_size = 0;
+    }
     for (unsigned i = 0; i < count; ++i) {
       note_written(*in_turn[i], wakes);
     }
   }
   unlock_and_wake(wakes);
+  return answer_on;
 }
 
 void ChunkQueue::note_written(const Chunk& chunk, Wakes& wakes) {
@@ -113,9 +137,6 @@ void ChunkQueue::unlock_and_wake(Wakes& wakes) {
   if (wakes.written || wakes.everyone) {
     turn_passed_.notify_all();
   }
-  if (wakes.everyone) {
-    chunk_ready_.notify_all();
-  }
 }
 
 std::uint64_t ChunkQueue::turn() {
@@ -136,7 +157,7 @@ void ChunkQueue::stop() {
   unlock_and_wake(wakes);
 }
 
-Chunk* ChunkQueue::take_next(unsigned owner, std::uint64_t end) {
+Chunk* ChunkQueue::take_next(unsigned owner, std::uint64_t end, ChunkState taken_as) {
   const Lock lock(mutex_);
   for (;;) {
     if (stopped_ || next_taken_ >= end) {
@@ -145,7 +166,7 @@ Chunk* ChunkQueue::take_next(unsigned owner, std::uint64_t end) {
     for (unsigned i = 0; i < count_; ++i) {
       Chunk& chunk = *chunks_[i];
       if (owners_[i] == owner && chunk.state == ChunkState::free) {
-        chunk.state = ChunkState::answering;
+        chunk.state = taken_as;
         start_chunk(chunk, next_taken_++);
         return &chunk;
       }
@@ -156,94 +177,45 @@ Chunk* ChunkQueue::take_next(unsigned owner, std::uint64_t end) {
   }
 }
 
-// The oldest first: its turn to be written comes first.
-Chunk* ChunkQueue::oldest_ready() {
-  Chunk* oldest = nullptr;
-  for (unsigned i = 0; i < count_; ++i) {
-    Chunk& chunk = *chunks_[i];
-    if (chunk.state == ChunkState::ready &&
-        (oldest == nullptr || chunk.sequence < oldest->sequence)) {
-      oldest = &chunk;
-    }
-  }
-  return oldest;
-}
-
-Chunk* ChunkQueue::start_filling(std::uint64_t sequence) {
-  Chunk* filling = nullptr;
-  const bool found = wait_helping([&] {
-    for (unsigned i = 0; i < count_ && filling == nullptr; ++i) {
-      if (chunks_[i]->state == ChunkState::free) {
-        filling = chunks_[i];
-      }
-    }
-    return filling != nullptr;
-  });
-  if (!found) {
-    return nullptr;
-  }
-  // Only the reading thread fills chunks: the one found is still free.
+void ChunkQueue::wait_fill_turn() {
   const Lock lock(mutex_);
-  filling->state = ChunkState::filling;
-  start_chunk(*filling, sequence);
-  return filling;
+  const std::uint64_t turn = fill_turns_asked_++;
+  while (fill_turn_ != turn) {
+    ++fill_turn_waiters_;
+    fill_turn_passed_.wait(mutex_);
+    --fill_turn_waiters_;
+  }
 }
 
-void ChunkQueue::make_ready(Chunk& chunk) {
+void ChunkQueue::filled(Chunk& chunk) {
   mutex_.lock();
-  chunk.state = ChunkState::ready;
-  const bool waiting = ready_waiters_ > 0;
+  chunk.state = ChunkState::answering;
+  ++fill_turn_;
+  const bool waiting = fill_turn_waiters_ > 0;
   mutex_.unlock();
   if (waiting) {
-    chunk_ready_.notify_one();
+    fill_turn_passed_.notify_all();
   }
 }
 
-Chunk* ChunkQueue::take_ready() {
-  const Lock lock(mutex_);
-  for (;;) {
-    if (stopped_) {
-      return nullptr;
-    }
-    Chunk* const oldest = oldest_ready();
-    if (oldest != nullptr) {
-      oldest->state = ChunkState::answering;
-      return oldest;
-    }
-    ++ready_waiters_;
-    chunk_ready_.wait(mutex_);
-    --ready_waiters_;
+void ChunkQueue::pass_fill_turn() {
+  mutex_.lock();
+  ++fill_turn_;
+  const bool waiting = fill_turn_waiters_ > 0;
+  mutex_.unlock();
+  if (waiting) {
+    fill_turn_passed_.notify_all();
   }
 }
 
 bool ChunkQueue::wait_written(std::uint64_t sequence) {
-  return wait_helping([&] { return turn_ >= sequence; });
-}
-
-template <typename Done>
-bool ChunkQueue::wait_helping(const Done& done) {
-  mutex_.lock();
-  for (;;) {
-    if (stopped_) {
-      mutex_.unlock();
-      return false;
-    }
-    if (done()) {
-      mutex_.unlock();
-      return true;
-    }
-    if (Chunk* const oldest = oldest_ready()) {
-      oldest->state = ChunkState::answering;
-      mutex_.unlock();
-      answer_rest(*oldest);
-      finish(*oldest);
-      mutex_.lock();
-      continue;
-    }
+  const Lock lock(mutex_);
+  while (!stopped_ && turn_ < sequence) {
     ++turn_waiters_;
     turn_passed_.wait(mutex_);
     --turn_waiters_;
   }
+  return !stopped_;
 }
 
 }  // namespace price::batch

@@ -1,6 +1,6 @@
 // A line longer than a chunk, answered as it streams through the chunk's input
-// (long_line_stream.hpp), through the one reply chain (reply_to_stream). Both
-// pipelines answer their long lines so.
+// (long_line_stream.hpp), through the one reply chain (reply_to_stream), by
+// the source's own read of more bytes. Every source answers its long lines so.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +23,8 @@ struct LongLineEnd {
 
 // Answers the line that starts at `line_begin` in the chunk's input, whose
 // bytes up to `filled` hold no LF, as it streams through the input: its reply
-// is the chunk's replies. The caller judges whether a line that the input
-// ended without its LF stands.
+// follows the chunk's replies (room for kReplyRoom bytes). The caller judges
+// whether a line that the input ended without its LF stands.
 template <typename ReadMore>
 LongLineEnd answer_long_line(Chunk& chunk, std::size_t line_begin, std::size_t filled,
                              ReadMore& read_more) {
@@ -33,7 +33,7 @@ LongLineEnd answer_long_line(Chunk& chunk, std::size_t line_begin, std::size_t f
   }
   LongLineStream<ReadMore> line(chunk.input, chunk.input_room, filled - line_begin, read_more);
   // What follows the request in the line is read by skip_rest alone.
-  char* const reply_end = reply_to_stream(line, false, chunk.replies).end;
+  char* const reply_end = reply_to_stream(line, false, chunk.replies + chunk.replies_size).end;
   line.skip_rest();
   chunk.replies_size =
       static_cast<std::size_t>(end_line(reply_end, chunk.line_end) - chunk.replies);
