@@ -21,10 +21,10 @@
 #include "exhaustive_proof.hpp"
 #include "line_reference.hpp"
 #include "line_replies.hpp"
+#include "pipeline.hpp"
 #include "reply.hpp"
 #include "scanf_comparison.hpp"
 #include "scripted_streams.hpp"
-#include "pipeline.hpp"
 
 namespace price {
 namespace {

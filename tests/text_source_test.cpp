@@ -13,9 +13,9 @@
 
 #include "chunk.hpp"
 #include "line_reference.hpp"
+#include "pipeline.hpp"
 #include "request_generator.hpp"
 #include "scripted_streams.hpp"
-#include "pipeline.hpp"
 
 namespace price::batch {
 namespace {
