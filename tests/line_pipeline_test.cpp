@@ -464,6 +464,37 @@ TEST(RequestsTest, OffsetFollowsTheRepliesWritten) {
   EXPECT_EQ(file.offset(), text.size());
 }
 
+// A write that fails leaves the file's offset after lines whose replies are
+// all out, so that a run resumed from there skips no line; a long line whose
+// reply is out is past it, so that it is not answered again.
+TEST(RequestsTest, OffsetAfterAFailedWriteFollowsTheRepliesOut) {
+  const std::string before = generated_lines(71, 200) + "\n";
+  const std::string long_line = "2," + std::string(3000, '1') + "\n";
+  const std::string text = before + long_line + generated_lines(73, 200) + "\n";
+  const std::size_t long_line_end = before.size() + long_line.size();
+  const std::size_t long_reply_end = line_replies(text.substr(0, long_line_end)).size();
+  for (const Shape shape : {Shape{2, 256}, Shape{4, 512}}) {
+    for (const std::size_t fail_at : {std::size_t{0}, long_reply_end / 2, long_reply_end - 1,
+                                      long_reply_end, long_reply_end + 1, long_reply_end + 500}) {
+      ScriptedFile file(text, 500);
+      WritePlan writes;
+      writes.fail_at = fail_at;
+      ScriptedSink sink(writes);
+      const PipelineResult result =
+          answer_requests(file, sink, PipelineOptions{shape.threads, shape.chunk_bytes});
+      ASSERT_EQ(result.outcome, Outcome::write_failed) << "failing at byte " << fail_at;
+      const std::string out = line_replies(text.substr(0, file.offset()));
+      EXPECT_TRUE(sink.taken().compare(0, out.size(), out) == 0)
+          << "the offset " << file.offset() << " is past replies not written, failing at byte "
+          << fail_at;
+      if (fail_at >= long_reply_end) {
+        EXPECT_GE(file.offset(), long_line_end) << "the long line's reply is out, failing at byte "
+                                                << fail_at << ", chunks of " << shape.chunk_bytes;
+      }
+    }
+  }
+}
+
 // Where reads at offsets move the file's offset too (Windows), reading in turn
 // still goes on after the last line the file path answered, or from where it
 // started if it answered none.
