@@ -1,4 +1,4 @@
-// One block of bytes as the request reader's character stream: all of it at
+// One block of bytes as the request reader's feed: all of it at
 // the first refill, then the end, as if standard input held these bytes and
 // nothing more. A line of a buffer, or a request a program hands the library.
 #pragma once
@@ -8,9 +8,9 @@
 
 namespace price {
 
-class BlockStream {
+class BlockFeed {
  public:
-  explicit BlockStream(std::string_view block) : block_(block) {}
+  explicit BlockFeed(std::string_view block) : block_(block) {}
   std::string_view refill() { return std::exchange(block_, std::string_view()); }
 
  private:
