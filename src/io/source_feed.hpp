@@ -1,6 +1,6 @@
-// A byte source as the feed the request reader takes: a block per
-// read, waiting where the source would block, and ended by the end of input or
-// by a failed read, which it keeps.
+// A byte source as the feed the request reader takes: a block per read,
+// waiting where the source would block, and ended by the end of input or by a
+// failed read, which it keeps.
 #pragma once
 
 #include <array>

@@ -1,6 +1,6 @@
-// One block of bytes as the request reader's feed: all of it at
-// the first refill, then the end, as if standard input held these bytes and
-// nothing more. A line of a buffer, or a request a program hands the library.
+// One block of bytes as the request reader's feed: all of it at the first
+// refill, then the end, as if standard input held these bytes and nothing
+// more. A line of a buffer, or a request a program hands the library.
 #pragma once
 
 #include <string_view>

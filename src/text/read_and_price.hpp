@@ -9,7 +9,9 @@
 namespace price {
 
 // The area code is judged before anything after it is read: an area code outside
-// the tariff is an area error whatever follows it.
+// the tariff is an area error whatever follows it. Declared inline: GCC weighs
+// a template that is not by a smaller limit, and then calls it from
+// general_reply_to_line, a call a line.
 template <typename Feed>
 [[nodiscard]] inline Reply read_and_price(RequestReader<Feed>& reader) {
   const AreaCodeRead area_code = reader.read_area_code();
