@@ -10,7 +10,7 @@
 
 #include "float_bits.hpp"
 #include "fuzz_check.hpp"
-#include "piece_stream.hpp"
+#include "piece_feed.hpp"
 #include "read_and_price.hpp"
 #include "reference_rule.hpp"
 #include "reply.hpp"
@@ -20,17 +20,17 @@ using price::fuzzing::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view request(reinterpret_cast<const char*>(data), size);
-  price::testing::PieceStream stream(request);
-  const price::Reply reply = price::read_and_price(stream);
+  price::testing::PieceFeed feed(request);
+  const price::Reply reply = price::read_and_price(feed);
   // The reader looks at most one character past what it reads.
-  check(stream.taken() <= size);
+  check(feed.taken() <= size);
 
   char buffer[price::kReplyBufferSize];
   const std::string_view line = price::format_reply(reply, buffer);
   check(!line.empty() && line.back() == '\n' && line.find('\n') == line.size() - 1);
 
   // Read the request again, step by step, to recompute the reply.
-  price::testing::PieceStream again(request);
+  price::testing::PieceFeed again(request);
   price::RequestReader reader(again);
   const price::AreaCodeRead area = reader.read_area_code();
   switch (reply.kind) {

@@ -109,31 +109,31 @@ static PyObject *replies(PyObject *module, PyObject *data) {
   if (take_input(data, &input, 1) != 0) {
     return NULL;
   }
-  price_whole_replies answered;
+  price_whole_replies replied;
   if (input.length < PRICE_LONG_INPUT) {
-    answered = price_reply_to_whole_input(input.bytes, (size_t)input.length);
+    replied = price_reply_to_whole_input(input.bytes, (size_t)input.length);
   } else {
-    Py_BEGIN_ALLOW_THREADS answered = price_reply_to_whole_input(input.bytes, (size_t)input.length);
+    Py_BEGIN_ALLOW_THREADS replied = price_reply_to_whole_input(input.bytes, (size_t)input.length);
     Py_END_ALLOW_THREADS
   }
   release_input(&input);
-  if (answered.replies == NULL && answered.length != 0) {
+  if (replied.replies == NULL && replied.length != 0) {
     return PyErr_NoMemory();
   }
   /* Copied once into the bytes object: it cannot be made first and shrunk
    * to the replies' length through the public API. */
-  PyObject *result = PyBytes_FromStringAndSize(NULL, (Py_ssize_t)answered.length);
+  PyObject *result = PyBytes_FromStringAndSize(NULL, (Py_ssize_t)replied.length);
   if (result != NULL) {
     char *storage = PyBytes_AsString(result);
-    price_advise_huge_pages(storage, answered.length);
-    if (answered.length < PRICE_LONG_INPUT) {
-      memcpy(storage, answered.replies, answered.length);
+    price_advise_huge_pages(storage, replied.length);
+    if (replied.length < PRICE_LONG_INPUT) {
+      memcpy(storage, replied.replies, replied.length);
     } else {
-      Py_BEGIN_ALLOW_THREADS move_replies(storage, answered.replies, answered.length);
+      Py_BEGIN_ALLOW_THREADS move_replies(storage, replied.replies, replied.length);
       Py_END_ALLOW_THREADS
     }
   }
-  free(answered.replies);
+  free(replied.replies);
   return result;
 }
 

@@ -73,9 +73,9 @@ price_whole_replies reply_to_utf16(const unsigned char* text, std::size_t length
   const price::Utf16Decoder::Decoded body = decoder.decode(text, length, decoded, room);
   const std::size_t size =
       body.written + decoder.finish(decoded + body.written, room - body.written);
-  const price_whole_replies answered = reply_to_lines(decoded, size);
+  const price_whole_replies replied = reply_to_lines(decoded, size);
   std::free(decoded);
-  return answered;
+  return replied;
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "common_line.hpp"
 #include "exhaustive_proof.hpp"
 #include "float_bits.hpp"
+#include "general_reply.hpp"
 #include "line_end.hpp"
 #include "line_replies.hpp"
 #include "reply.hpp"

@@ -85,11 +85,11 @@ void check_range(std::uint64_t begin, std::uint64_t end, Tally& tally) {
     for (int area = 0; area < kAreas; ++area) {
       // The rule for one request and the rule for a loop over many (the
       // library's price_of_each).
-      for (const Reply reply :
+      for (const PriceResult result :
            {price_request(area, quantity), price_request_in_lanes(area, quantity)}) {
-        same = same && (units ? reply.kind == ReplyKind::price &&
-                                    float_bits(reply.price) == price_bits[area]
-                              : reply.kind == ReplyKind::quantity_error);
+        same = same && (units ? result.status == PriceStatus::priced &&
+                                    float_bits(result.price) == price_bits[area]
+                              : result.status == PriceStatus::quantity_error);
       }
     }
     tally.count(units ? kPriced : kRefused, kAreas);
@@ -111,13 +111,13 @@ void report_mismatch(const Mismatch& mismatch) {
   }
   const float quantity = float_from_bits(mismatch.bits);
   for (int area = 0; area < kAreas; ++area) {
-    const Reply reply = price_request(area, quantity);
+    const PriceResult result = price_request(area, quantity);
     const std::optional<std::uint32_t> expected =
         testing::reference_price_bits(area, mismatch.bits);
     std::printf(
-        "quantity %.9g (bits 0x%08x), area %d: kind %d, price bits 0x%08x; expected %s%08x\n",
-        static_cast<double>(quantity), mismatch.bits, area, static_cast<int>(reply.kind),
-        float_bits(reply.price), expected ? "price bits 0x" : "quantity error ",
+        "quantity %.9g (bits 0x%08x), area %d: status %d, price bits 0x%08x; expected %s%08x\n",
+        static_cast<double>(quantity), mismatch.bits, area, static_cast<int>(result.status),
+        float_bits(result.price), expected ? "price bits 0x" : "quantity error ",
         expected.value_or(0));
   }
 }

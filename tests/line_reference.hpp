@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "piece_stream.hpp"
+#include "piece_feed.hpp"
 #include "read_and_price.hpp"
 #include "reply.hpp"
 
@@ -14,9 +14,9 @@ namespace price::testing {
 
 // The single-request reply to one line (given without its LF).
 inline std::string line_reply(std::string_view line) {
-  PieceStream stream(line);
+  PieceFeed feed(line);
   char buffer[kReplyBufferSize];
-  return std::string(format_reply(read_and_price(stream), buffer));
+  return std::string(format_reply(read_and_price(feed), buffer));
 }
 
 // The replies to every line of the text, in order: a line is the bytes before

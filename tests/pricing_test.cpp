@@ -17,14 +17,14 @@ namespace {
 struct PricingCase {
   std::int32_t area_code;
   float quantity;
-  ReplyKind kind;
+  PriceStatus status;
   float price;
 };
 
 void PrintTo(const PricingCase& c, std::ostream* out) {
   *out << "area " << c.area_code << ", quantity " << testing::float_text(c.quantity) << " -> "
-       << testing::reply_kind_name(c.kind);
-  if (c.kind == ReplyKind::price) {
+       << testing::reply_kind_name(reply_of({c.status, c.price}).kind);
+  if (c.status == PriceStatus::priced) {
     *out << " " << testing::float_text(c.price);
   }
 }
@@ -39,14 +39,14 @@ class PricingTest : public ::testing::TestWithParam<PricingCase> {};
 
 TEST_P(PricingTest, PricesFromTheTariff) {
   const PricingCase& c = GetParam();
-  const Reply reply = price_request(c.area_code, c.quantity);
-  EXPECT_EQ(reply.kind, c.kind);
-  if (c.kind == ReplyKind::price) {
-    EXPECT_EQ(reply.price, c.price);
+  const PriceResult result = price_request(c.area_code, c.quantity);
+  EXPECT_EQ(result.status, c.status);
+  if (c.status == PriceStatus::priced) {
+    EXPECT_EQ(result.price, c.price);
   }
 }
 
-constexpr ReplyKind kPrice = ReplyKind::price;
+constexpr PriceStatus kPrice = PriceStatus::priced;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,15 +70,15 @@ INSTANTIATE_TEST_SUITE_P(
         PricingCase{3, 4194305.5F, kPrice, 27262998.0F},
         PricingCase{4, -21474836.0F, kPrice, -214748352.0F},
         // The area is judged first, whatever the quantity.
-        PricingCase{5, 1.0F, ReplyKind::area_error, 0.0F},
-        PricingCase{-1, 1.0F, ReplyKind::area_error, 0.0F},
-        PricingCase{std::numeric_limits<std::int32_t>::min(), kInfinity, ReplyKind::area_error,
+        PricingCase{5, 1.0F, PriceStatus::area_error, 0.0F},
+        PricingCase{-1, 1.0F, PriceStatus::area_error, 0.0F},
+        PricingCase{std::numeric_limits<std::int32_t>::min(), kInfinity, PriceStatus::area_error,
                     0.0F},
-        PricingCase{7, std::numeric_limits<float>::quiet_NaN(), ReplyKind::area_error, 0.0F},
-        PricingCase{0, 21474836.0F, ReplyKind::quantity_error, 0.0F},
-        PricingCase{3, kInfinity, ReplyKind::quantity_error, 0.0F},
-        PricingCase{4, -kInfinity, ReplyKind::quantity_error, 0.0F},
-        PricingCase{1, std::numeric_limits<float>::quiet_NaN(), ReplyKind::quantity_error, 0.0F}),
+        PricingCase{7, std::numeric_limits<float>::quiet_NaN(), PriceStatus::area_error, 0.0F},
+        PricingCase{0, 21474836.0F, PriceStatus::quantity_error, 0.0F},
+        PricingCase{3, kInfinity, PriceStatus::quantity_error, 0.0F},
+        PricingCase{4, -kInfinity, PriceStatus::quantity_error, 0.0F},
+        PricingCase{1, std::numeric_limits<float>::quiet_NaN(), PriceStatus::quantity_error, 0.0F}),
     pricing_case_name);
 
 }  // namespace

@@ -9,16 +9,16 @@
 #include <ostream>
 #include <string>
 
-#include "block_stream.hpp"
+#include "block_feed.hpp"
 #include "case_names.hpp"
 #include "float_bits.hpp"
-#include "piece_stream.hpp"
+#include "piece_feed.hpp"
 
 namespace price {
 namespace {
 
 using testing::float_bits;
-using testing::PieceStream;
+using testing::PieceFeed;
 
 struct AreaCodeCase {
   std::string text;
@@ -45,8 +45,8 @@ class AreaCodeTest : public ::testing::TestWithParam<AreaCodeCase> {};
 
 TEST_P(AreaCodeTest, ReadsAreaCode) {
   const AreaCodeCase& c = GetParam();
-  PieceStream stream(c.text);
-  RequestReader reader(stream);
+  PieceFeed feed(c.text);
+  RequestReader reader(feed);
   const AreaCodeRead read = reader.read_area_code();
   EXPECT_EQ(read.status, c.status);
   if (c.status == AreaCodeStatus::read) {
@@ -99,10 +99,10 @@ void PrintTo(const QuantityCase& c, std::ostream* out) {
 
 class QuantityTest : public ::testing::TestWithParam<QuantityCase> {};
 
-// Reads the quantity after the area code from the stream, as the case says.
-template <typename Stream>
-void expect_quantity(Stream& stream, const QuantityCase& c, const std::string& how) {
-  RequestReader reader(stream);
+// Reads the quantity after the area code from the feed, as the case says.
+template <typename Feed>
+void expect_quantity(Feed& feed, const QuantityCase& c, const std::string& how) {
+  RequestReader reader(feed);
   ASSERT_EQ(reader.read_area_code().status, AreaCodeStatus::read) << how;
   const QuantityRead read = reader.read_quantity();
   EXPECT_EQ(read.status, c.status) << how;
@@ -112,21 +112,21 @@ void expect_quantity(Stream& stream, const QuantityCase& c, const std::string& h
   }
 }
 
-// Whatever the blocks the stream gives, one character each or the whole text,
+// Whatever the blocks the feed gives, one character each or the whole text,
 // with or without a line end after it, or two reads cut anywhere (a number, or
 // its exponent, may go on in the second): the same reading.
 TEST_P(QuantityTest, ReadsQuantity) {
   const QuantityCase& c = GetParam();
   for (const std::string& request : {"1" + c.text, "1" + c.text + "\n"}) {
     for (const std::size_t piece : {std::size_t{1}, std::size_t{3}}) {
-      PieceStream stream(request, piece);
-      expect_quantity(stream, c, "pieces of " + std::to_string(piece));
+      PieceFeed feed(request, piece);
+      expect_quantity(feed, c, "pieces of " + std::to_string(piece));
     }
-    BlockStream whole(request);
+    BlockFeed whole(request);
     expect_quantity(whole, c, "one block");
     for (std::size_t cut = 1; cut < request.size() && request.size() < 400; ++cut) {
-      PieceStream stream = PieceStream::cut_at(request, cut);
-      expect_quantity(stream, c, "cut after " + std::to_string(cut));
+      PieceFeed feed = PieceFeed::cut_at(request, cut);
+      expect_quantity(feed, c, "cut after " + std::to_string(cut));
     }
   }
 }
@@ -215,18 +215,18 @@ INSTANTIATE_TEST_SUITE_P(
 // A terminal user gets the reply when the line ends: the reader takes only the
 // character that ends the number, never what follows it.
 TEST(RequestReaderTest, StopsOneCharacterAfterTheNumber) {
-  PieceStream stream("2,3.4\nmore text");
-  RequestReader reader(stream);
+  PieceFeed feed("2,3.4\nmore text");
+  RequestReader reader(feed);
   ASSERT_EQ(reader.read_area_code().status, AreaCodeStatus::read);
   ASSERT_EQ(reader.read_quantity().status, QuantityStatus::read);
-  EXPECT_EQ(stream.taken(), std::string("2,3.4\n").size());
+  EXPECT_EQ(feed.taken(), std::string("2,3.4\n").size());
 }
 
 TEST(RequestReaderTest, StopsOneCharacterAfterTheAreaCode) {
-  PieceStream stream("17,3.4");
-  RequestReader reader(stream);
+  PieceFeed feed("17,3.4");
+  RequestReader reader(feed);
   EXPECT_EQ(reader.read_area_code().value, 17);
-  EXPECT_EQ(stream.taken(), 3U);
+  EXPECT_EQ(feed.taken(), 3U);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "block_stream.hpp"
+#include "block_feed.hpp"
 #include "float_bits.hpp"
-#include "piece_stream.hpp"
+#include "piece_feed.hpp"
 #include "request_reader.hpp"
 
 namespace price::testing {
@@ -65,9 +65,9 @@ struct Reading {
   QuantityRead quantity;
 };
 
-template <typename Stream>
-Reading read_request(Stream& stream) {
-  RequestReader reader(stream);
+template <typename Feed>
+Reading read_request(Feed& feed) {
+  RequestReader reader(feed);
   const AreaCodeRead area = reader.read_area_code();
   const QuantityRead quantity = area.status == AreaCodeStatus::missing
                                     ? QuantityRead{QuantityStatus::missing, 0.0F}
@@ -96,11 +96,11 @@ inline ScanfComparison compare_with_scanf(const std::string& text) {
     return ScanfComparison{ScanfOutcome::differs, what, assigned};
   };
 
-  PieceStream stream(text);
-  const Reading reading = read_request(stream);
-  const std::size_t taken = stream.taken();  // characters the reader took
+  PieceFeed feed(text);
+  const Reading reading = read_request(feed);
+  const std::size_t taken = feed.taken();  // characters the reader took
   const std::string line = text + "\n";
-  BlockStream block(line);
+  BlockFeed block(line);
   if (!same_reading(reading, read_request(block))) {
     return differs("a different reading from one block");
   }

@@ -45,9 +45,9 @@ def replies_to(rows: Sequence[List[str]], area: int, quantity: int) -> List[str]
     """The reply to each row, those with a request answered in one call."""
     requests = [request_of(row, area, quantity) for row in rows]
     lines = "".join(request for request in requests if request is not None)
-    answers = iter(price.replies(lines.encode("utf-8", "surrogateescape"))
-                   .decode("ascii").splitlines())
-    return [_NO_REQUEST if request is None else next(answers) for request in requests]
+    reply_lines = iter(price.replies(lines.encode("utf-8", "surrogateescape"))
+                       .decode("ascii").splitlines())
+    return [_NO_REQUEST if request is None else next(reply_lines) for request in requests]
 
 
 def blocks(rows: Iterable[List[str]]) -> Iterable[List[List[str]]]:

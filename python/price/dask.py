@@ -137,8 +137,8 @@ def _write_part(directory: str, part: str, replies: bytes) -> None:
         raise
 
 
-def _answer_block(block: _Block, directory: str) -> int:
-    """A task: reads the block's lines, answers them, writes the part.
+def _reply_to_block(block: _Block, directory: str) -> int:
+    """A task: reads the block's lines, writes their replies as the part.
     Returns the number of replies."""
     with open(block.path, "rb") as file:
         start = _line_start(file, block.offset, block.size, block.text)
@@ -262,7 +262,7 @@ def price_files(paths: Sequence[str], output: str, *, client: Optional[distribut
             client = own_client = _local_client()
     try:
         run = uuid.uuid4().hex
-        futures = [client.submit(_answer_block, block, output, key=f"price-{block.part}-{run}",
+        futures = [client.submit(_reply_to_block, block, output, key=f"price-{block.part}-{run}",
                                  pure=False) for block in blocks]
         try:
             counts: List[int] = client.gather(futures)

@@ -91,11 +91,11 @@ std::size_t price_replies(const char* lines, std::size_t length, char* replies, 
 }
 
 price_status price_of(std::int32_t area, float quantity, float* price) {
-  const price::Reply reply = price::price_request(area, quantity);
-  if (reply.kind == price::ReplyKind::price) {
-    *price = reply.price;
+  const price::PriceResult result = price::price_request(area, quantity);
+  if (result.status == price::PriceStatus::priced) {
+    *price = result.price;
   }
-  return price::status_of(reply.kind);
+  return price::status_of(result.status);
 }
 
 std::size_t price_of_each(const std::int32_t* areas, const float* quantities, std::size_t count,

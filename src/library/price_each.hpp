@@ -1,5 +1,5 @@
-// price_of_each's loop, written so that the compiler vectorises it, and the
-// status of a reply to values already read, which price_of gives too.
+// price_of_each's loop, written so that the compiler vectorises it, and the C
+// status of the rule's result, which price_of gives too.
 #pragma once
 
 #include <price/price.h>
@@ -12,12 +12,11 @@
 
 namespace price {
 
-// The status of the reply to values already read, which are never an input
-// error; without a branch, as price_each takes it.
-constexpr price_status status_of(ReplyKind kind) {
-  return kind == ReplyKind::price        ? PRICE_OK
-         : kind == ReplyKind::area_error ? PRICE_AREA_ERROR
-                                         : PRICE_QUANTITY_ERROR;
+// The C status of the rule's result; without a branch, as price_each takes it.
+constexpr price_status status_of(PriceStatus status) {
+  return status == PriceStatus::priced       ? PRICE_OK
+         : status == PriceStatus::area_error ? PRICE_AREA_ERROR
+                                             : PRICE_QUANTITY_ERROR;
 }
 
 // price_of_each, the statuses kept or not. The count of prices is kept in 32
@@ -32,11 +31,11 @@ std::size_t price_each(const std::int32_t* areas, const float* quantities, std::
     const std::size_t end = count - start < kBlock ? count : start + kBlock;
     std::uint32_t block_priced = 0;
     for (std::size_t i = start; i < end; ++i) {
-      const Reply reply = price_request_in_lanes(areas[i], quantities[i]);
-      const bool is_price = reply.kind == ReplyKind::price;
-      prices[i] = is_price ? reply.price : std::numeric_limits<float>::quiet_NaN();
+      const PriceResult result = price_request_in_lanes(areas[i], quantities[i]);
+      const bool is_price = result.status == PriceStatus::priced;
+      prices[i] = is_price ? result.price : std::numeric_limits<float>::quiet_NaN();
       if constexpr (keep_statuses) {
-        statuses[i] = static_cast<std::uint8_t>(status_of(reply.kind));
+        statuses[i] = static_cast<std::uint8_t>(status_of(result.status));
       }
       block_priced += static_cast<std::uint32_t>(is_price);
     }

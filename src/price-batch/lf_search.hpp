@@ -1,4 +1,4 @@
-// Where the LFs of a buffer of input are: both pipelines cut their chunks at them.
+// Where the LFs of a buffer of input are: the sources cut their chunks at them.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // A line longer than a chunk, answered as it streams through the chunk's input
-// (long_line_stream.hpp), through the one reply chain (reply_to_stream), by
+// (long_line_stream.hpp), through the one reply chain (reply_to_feed), by
 // the source's own read of more bytes. Every source answers its long lines so.
 #pragma once
 
@@ -33,7 +33,7 @@ LongLineEnd answer_long_line(Chunk& chunk, std::size_t line_begin, std::size_t f
   }
   LongLineStream<ReadMore> line(chunk.input, chunk.input_room, filled - line_begin, read_more);
   // What follows the request in the line is read by skip_rest alone.
-  char* const reply_end = reply_to_stream(line, false, chunk.replies + chunk.replies_size).end;
+  char* const reply_end = reply_to_feed(line, false, chunk.replies + chunk.replies_size).end;
   line.skip_rest();
   chunk.replies_size =
       static_cast<std::size_t>(end_line(reply_end, chunk.line_end) - chunk.replies);

@@ -1,11 +1,12 @@
-// The pricing rule: from an area code and a quantity to the reply.
+// The pricing rule: from an area code and a quantity to its price, or why there
+// is none.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
 #include "chargeable_units.hpp"
-#include "outcome.hpp"
+#include "price_result.hpp"
 #include "tariff.hpp"
 
 namespace price {
@@ -15,20 +16,20 @@ namespace price {
 // includes infinities and NaN). Defined for every area code and every float.
 // Inline, so that the callers that price values already read (the library's
 // price_of above all) cost no calls.
-[[nodiscard]] inline Reply price_request(std::int32_t area_code, float quantity) {
+[[nodiscard]] inline PriceResult price_request(std::int32_t area_code, float quantity) {
   if (!is_tariff_area(area_code)) {
-    return {ReplyKind::area_error, 0.0F};
+    return {PriceStatus::area_error, 0.0F};
   }
   if (!has_hundredfold_quantity(quantity)) {
-    return {ReplyKind::quantity_error, 0.0F};
+    return {PriceStatus::quantity_error, 0.0F};
   }
-  return {ReplyKind::price, tariff_price(area_code, units_of_fitting_quantity(quantity))};
+  return {PriceStatus::priced, tariff_price(area_code, units_of_fitting_quantity(quantity))};
 }
 
 // price_request for each of many requests in a loop, which it leaves free to
 // be vectorised: no branch, no table, every step taken for every request with
 // the values that have no price put to 0 first.
-[[nodiscard]] inline Reply price_request_in_lanes(std::int32_t area_code, float quantity) {
+[[nodiscard]] inline PriceResult price_request_in_lanes(std::int32_t area_code, float quantity) {
   const bool in_tariff = is_tariff_area(area_code);
   const bool fits = has_hundredfold_quantity(quantity);
   const std::int32_t area = area_code & -static_cast<std::int32_t>(in_tariff);
@@ -43,10 +44,10 @@ namespace price {
   const bool priced = in_tariff & fits;
   const float price =
       tariff_price(area_halves_in_lanes(area), units_of_fitting_quantity_in_lanes(charged));
-  const ReplyKind kind = priced      ? ReplyKind::price
-                         : in_tariff ? ReplyKind::quantity_error
-                                     : ReplyKind::area_error;
-  return {kind, priced ? price : 0.0F};
+  const PriceStatus status = priced      ? PriceStatus::priced
+                             : in_tariff ? PriceStatus::quantity_error
+                                         : PriceStatus::area_error;
+  return {status, priced ? price : 0.0F};
 }
 
 }  // namespace price

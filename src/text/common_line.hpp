@@ -52,7 +52,7 @@ inline CommonLine read_common_line(const char* first, const char* last) {
 // same rule. An area digit outside the tariff is an area error, as the general
 // reader judges it before the comma.
 inline Reply common_line_reply(const CommonLine& line) {
-  return price_request(line.area_code, short_decimal_value(line.quantity));
+  return reply_of(price_request(line.area_code, short_decimal_value(line.quantity)));
 }
 
 // Every quantity from +0 below this one has a hundredfold quantity that fits
@@ -71,7 +71,7 @@ inline char* write_common_line_reply(const CommonLine& line, char* out) {
     return write_price_line(tariff_halves(line.area_code, units_of_fitting_quantity(quantity)),
                             out);
   }
-  return write_reply_line(price_request(line.area_code, quantity), out);
+  return write_reply_line(reply_of(price_request(line.area_code, quantity)), out);
 }
 
 }  // namespace price

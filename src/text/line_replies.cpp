@@ -1,18 +1,9 @@
 #include "line_replies.hpp"
 
-#include "block_stream.hpp"
-#include "read_and_price.hpp"
 #include "reply.hpp"
 #include "reply_chain.hpp"
 
 namespace price {
-
-char* general_reply_to_line(std::string_view line, char* out) {
-  // The line is the whole of a request's input: it ends where the line ends.
-  BlockStream stream(line);
-  return write_reply_line(read_and_price(stream), out);
-}
-
 namespace {
 
 // Lines answered with LF replies, the bytes written as they are sent.

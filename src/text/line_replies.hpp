@@ -10,11 +10,6 @@
 
 namespace price {
 
-// Writes the reply line to the request `line` at out and returns the end of
-// what it wrote. The line's LF may be given or left off: it is white space, and
-// ends the request just as the end of the input does.
-char* general_reply_to_line(std::string_view line, char* out);
-
 struct LinesReplied {
   std::size_t text_used;  // bytes of text whose lines were answered
   char* out_end;          // the end of the replies written

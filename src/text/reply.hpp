@@ -7,9 +7,28 @@
 #include <cstring>
 #include <string_view>
 
-#include "outcome.hpp"
+#include "price_result.hpp"
 
 namespace price {
+
+// What a reply line says: the rule's price or why it has none, or that the
+// request was not read at all, which the reader alone finds.
+enum class ReplyKind {
+  price = static_cast<int>(PriceStatus::priced),                   // "Price: %.2f\n"
+  area_error = static_cast<int>(PriceStatus::area_error),          // "Error in Area\n"
+  quantity_error = static_cast<int>(PriceStatus::quantity_error),  // "Error in Quantity\n"
+  input_error,  // "Error in Input\n": incomplete, or not in the expected form
+};
+
+struct Reply {
+  ReplyKind kind;
+  float price;  // meaningful when kind is price
+};
+
+// The reply that the rule's result makes: the same kind and price.
+constexpr Reply reply_of(const PriceResult& result) {
+  return {static_cast<ReplyKind>(result.status), result.price};
+}
 
 // The room a writer of a reply line is given: more than the longest,
 // "Price: -214748352.00\n", of 21 characters (22 ended by CR LF), since the

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "common_line.hpp"
-#include "line_replies.hpp"
+#include "general_reply.hpp"
 #include "read_and_price.hpp"
 #include "reply.hpp"
 #include "request_reader.hpp"
@@ -84,28 +84,28 @@ inline char* reply_to_request(std::string_view request, char* out) {
   return general_reply_to_line(request, out);
 }
 
-// A character stream that gives a block already taken from `stream` first,
-// then the rest of `stream`: the general reader starts where the common line
-// gave up, on the same bytes.
-template <typename Stream>
-class ResumedStream {
+// A feed that gives a block already taken from `feed` first, then the rest of
+// `feed`: the general reader starts where the common line gave up, on the
+// same bytes.
+template <typename Feed>
+class ResumedFeed {
  public:
-  ResumedStream(std::string_view first, Stream& stream) : first_(first), stream_(stream) {}
+  ResumedFeed(std::string_view first, Feed& feed) : first_(first), feed_(feed) {}
   std::string_view refill() {
     if (!first_.empty()) {
       const std::string_view block = first_;
       first_ = {};
       return block;
     }
-    return stream_.refill();
+    return feed_.refill();
   }
 
  private:
   std::string_view first_;
-  Stream& stream_;
+  Feed& feed_;
 };
 
-struct StreamReply {
+struct FeedReply {
   char* end;  // the reply line's end
   // The errno of a read that failed before the reply was known, which leaves
   // the request without one; 0 if none did.
@@ -115,17 +115,17 @@ struct StreamReply {
   std::optional<std::size_t> unread;
 };
 
-// Writes price's reply to the request at the start of a character stream at
-// out (room for kReplyRoom bytes): the common line when the first block holds
-// one, else the general reader over the whole stream. What follows the
-// number is never read; what follows the area code, only when
-// `read_past_area_error` asks for it (a file, which is never waited on), so
-// that `unread` then starts after the request's number whatever its area, as
-// the C library's reader leaves it. Stream has refill(), as the reader takes
-// it, and error(), the errno of the read that ended it, or 0.
-template <typename Stream>
-StreamReply reply_to_stream(Stream& stream, bool read_past_area_error, char* out) {
-  const std::string_view first = stream.refill();
+// Writes price's reply to the request at the start of a feed at out (room
+// for kReplyRoom bytes): the common line when the first block holds one, else
+// the general reader over the whole feed. What follows the number is never
+// read; what follows the area code, only when `read_past_area_error` asks for
+// it (a file, which is never waited on), so that `unread` then starts after
+// the request's number whatever its area, as the C library's reader leaves
+// it. Feed has refill(), as the reader takes it, and error(), the errno of
+// the read that ended it, or 0.
+template <typename Feed>
+FeedReply reply_to_feed(Feed& feed, bool read_past_area_error, char* out) {
+  const std::string_view first = feed.refill();
   const char* const first_end = first.data() + first.size();
   const CommonLine common = read_common_line(first.data(), first_end);
   if (common.next != nullptr) {
@@ -139,17 +139,17 @@ StreamReply reply_to_stream(Stream& stream, bool read_past_area_error, char* out
     return {write_reply_line(common_line_reply(common), out), 0,
             static_cast<std::size_t>(first_end - read_end)};
   }
-  ResumedStream<Stream> resumed(first, stream);
-  RequestReader<ResumedStream<Stream>> reader(resumed);
+  ResumedFeed<Feed> resumed(first, feed);
+  RequestReader<ResumedFeed<Feed>> reader(resumed);
   const Reply reply = read_and_price(reader);
-  if (stream.error() != 0) {
-    return {out, stream.error(), std::nullopt};
+  if (feed.error() != 0) {
+    return {out, feed.error(), std::nullopt};
   }
   if (reply.kind == ReplyKind::area_error && read_past_area_error) {
     static_cast<void>(reader.read_quantity());
   }
   return {write_reply_line(reply, out), 0,
-          stream.error() == 0 ? std::optional<std::size_t>(reader.unread()) : std::nullopt};
+          feed.error() == 0 ? std::optional<std::size_t>(reader.unread()) : std::nullopt};
 }
 
 }  // namespace price

@@ -1,5 +1,5 @@
 // Reads a request, an area code and a quantity separated by a comma, from a
-// stream of characters, one character at a time and never further than needed.
+// feed of characters, one character at a time and never further than needed.
 #pragma once
 
 #include <algorithm>
@@ -12,11 +12,11 @@
 
 namespace price {
 
-// A character stream gives its characters a block at a time: refill() returns
+// A feed gives the reader its characters a block at a time: refill() returns
 // the next block, or an empty one once the input is exhausted (or fails), and
 // is not called again after that. The reader takes characters from a block one
-// by one; kEndOfStream stands for the end.
-inline constexpr int kEndOfStream = -1;
+// by one; kEndOfFeed stands for the end.
+inline constexpr int kEndOfFeed = -1;
 
 enum class AreaCodeStatus {
   read,       // value holds the area code
@@ -53,14 +53,14 @@ constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
 // numbers are refused as missing: hexadecimal ones by their "0x", while
 // infinity and not-a-number have no digit, so no decimal number is found.
 //
-// Stream is any type with `std::string_view refill()` as described at
-// kEndOfStream. The reader holds one character of look-ahead, so it takes at
+// Feed is any type with `std::string_view refill()` as described at
+// kEndOfFeed. The reader holds one character of look-ahead, so it takes at
 // most one character past the end of what it reads, and asks for a new block
 // only when it needs a character that the blocks so far did not hold.
-template <typename Stream>
+template <typename Feed>
 class RequestReader {
  public:
-  explicit RequestReader(Stream& stream) : stream_(stream) { advance(); }
+  explicit RequestReader(Feed& feed) : feed_(feed) { advance(); }
 
   // Reads the area code; call once, first.
   AreaCodeRead read_area_code() {
@@ -135,7 +135,7 @@ class RequestReader {
   // of the block, and the look-ahead character, which a C library's reader
   // would have pushed back.
   [[nodiscard]] std::size_t unread() const {
-    return static_cast<std::size_t>(end_ - next_) + (current_ != kEndOfStream ? 1 : 0);
+    return static_cast<std::size_t>(end_ - next_) + (current_ != kEndOfFeed ? 1 : 0);
   }
 
  private:
@@ -144,7 +144,7 @@ class RequestReader {
   // taken, in every other case (the number may go on in the next block, or is
   // not a decimal number): the character-by-character path decides those.
   std::optional<float> read_quantity_in_place() {
-    if (current_ == kEndOfStream) {
+    if (current_ == kEndOfFeed) {
       return std::nullopt;
     }
     const char* const end = end_;
@@ -192,7 +192,7 @@ class RequestReader {
 
   void advance() {
     if (next_ == end_ && !refill()) {
-      current_ = kEndOfStream;
+      current_ = kEndOfFeed;
       return;
     }
     current_ = static_cast<unsigned char>(*next_++);
@@ -202,7 +202,7 @@ class RequestReader {
     if (ended_) {
       return false;
     }
-    const std::string_view block = stream_.refill();
+    const std::string_view block = feed_.refill();
     next_ = block.data();
     end_ = next_ + block.size();
     ended_ = block.empty();
@@ -244,11 +244,11 @@ class RequestReader {
     return negative;
   }
 
-  Stream& stream_;
+  Feed& feed_;
   const char* next_ = nullptr;  // the rest of the current block
   const char* end_ = nullptr;
   bool ended_ = false;
-  int current_ = kEndOfStream;
+  int current_ = kEndOfFeed;
 };
 
 }  // namespace price

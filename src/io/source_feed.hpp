@@ -1,6 +1,6 @@
-// A byte source as the character stream the request reader takes: a block per
-// read, waiting where the source would block, and ended by the end of input or
-// by a failed read, which it keeps.
+// A byte source as the feed the request reader takes: a block per read,
+// waiting where the source would block, and ended by the end of input or by a
+// failed read, which it keeps.
 #pragma once
 
 #include <array>
@@ -12,14 +12,14 @@
 
 namespace price {
 
-class SourceStream {
+class SourceFeed {
  public:
   // As the C library reads standard input: one request is nearly always in
   // the first block, and the block lives on the stack, which may be small
   // (`ulimit -s`) and may not be able to grow (`ulimit -v`).
   static constexpr std::size_t kBufferSize = std::size_t{4} * 1024;
 
-  explicit SourceStream(ByteSource& source) : source_(source) {}
+  explicit SourceFeed(ByteSource& source) : source_(source) {}
 
   // What one read gave; empty at the end of input or once a read has failed.
   std::string_view refill() {

@@ -1,6 +1,6 @@
 // A text given to the request reader in pieces, counting how much of it the
 // reader took: a request that arrives in several reads. Unlike price's
-// BlockStream, which gives its one block whole (and so lets the reader take
+// BlockFeed, which gives its one block whole (and so lets the reader take
 // its in-place path), pieces of one character take the reader's character
 // path, and they alone let taken() tell exactly how far the reader went.
 #pragma once
@@ -10,15 +10,15 @@
 
 namespace price::testing {
 
-class PieceStream {
+class PieceFeed {
  public:
   // Pieces of `piece` characters, one by default.
-  explicit PieceStream(std::string_view text, std::size_t piece = 1)
-      : PieceStream(text, piece, piece) {}
+  explicit PieceFeed(std::string_view text, std::size_t piece = 1)
+      : PieceFeed(text, piece, piece) {}
 
   // The text in two reads, cut after `cut` characters (at least one).
-  static PieceStream cut_at(std::string_view text, std::size_t cut) {
-    return PieceStream(text, cut, text.size());
+  static PieceFeed cut_at(std::string_view text, std::size_t cut) {
+    return PieceFeed(text, cut, text.size());
   }
 
   std::string_view refill() {
@@ -30,7 +30,7 @@ class PieceStream {
   [[nodiscard]] std::size_t taken() const { return taken_; }
 
  private:
-  PieceStream(std::string_view text, std::size_t first, std::size_t piece)
+  PieceFeed(std::string_view text, std::size_t first, std::size_t piece)
       : text_(text), first_(first), piece_(piece) {}
 
   std::string_view text_;

@@ -1,0 +1,15 @@
+// The general reader's reply to a line: the request whose whole input is the
+// line, read as price reads its standard input, whatever its shape.
+#pragma once
+
+#include <string_view>
+
+namespace price {
+
+// Writes the reply line to the request `line` at out (room for kReplyRoom
+// bytes) and returns the end of what it wrote. The line's LF may be given or
+// left off: it is white space, and ends the request just as the end of the
+// input does.
+char* general_reply_to_line(std::string_view line, char* out);
+
+}  // namespace price
