@@ -3,12 +3,12 @@
 // arithmetic raises, the rounding it takes and the traps it may meet. (The
 // x87 unit's, the other half of what fetestexcept reads, is never touched.)
 //
-// Reading the register is cheap; loading it stalls the processor (7.5 ns a
-// load and a save on the AMD EPYC of the benchmarks, several times a short
-// call's arithmetic), so it is loaded only where the call would leave it
-// otherwise: at the start, only for a caller whose rounding, traps or
-// flushing to zero are not the defaults; at the end, only when a flag was
-// raised that the caller had clear.
+// It is loaded at the start only for a caller whose rounding, traps or
+// flushing to zero are not the defaults, and at the end always, with the
+// caller's own: a read at the end, to load it only where a flag was raised
+// that the caller had clear, waits for the call's arithmetic to finish, and
+// costs more than the load (2 ns a call of price_reply against 0.4 on the
+// AMD EPYC of the benchmarks).
 #pragma once
 
 #include <cstdint>
@@ -65,9 +65,7 @@ auto keeping_float_status(Work work, Inputs... inputs) {
   (detail::hold(inputs), ...);
   auto result = work(std::move(inputs)...);
   detail::hold(result);
-  if (detail::read_float_status() != caller) {
-    detail::load_float_status(caller);
-  }
+  detail::load_float_status(caller);
   return result;
 }
 
