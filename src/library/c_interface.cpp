@@ -18,10 +18,11 @@ static_assert(PRICE_REPLY_MAX >= price::kReplyRoom, "a reply line must fit PRICE
 extern "C" {
 
 std::size_t price_reply(const char* request, std::size_t length, char* reply) {
+  // A null request of no bytes is an empty view: the reader adds no offset
+  // to it but 0, and reads nothing.
   return price::keeping_float_status([request, length, reply] {
-    const std::string_view bytes =
-        length == 0 ? std::string_view() : std::string_view(request, length);
-    return static_cast<std::size_t>(price::reply_to_request(bytes, reply) - reply);
+    return static_cast<std::size_t>(
+        price::reply_to_request(std::string_view(request, length), reply) - reply);
   });
 }
 

@@ -16,6 +16,19 @@ char* general_reply_to_line(std::string_view line, char* out) {
   return write_reply_line(read_and_price(stream), out);
 }
 
+char* general_reply_to_request(std::string_view request, char* out) {
+  constexpr std::size_t kShortRequest = 64;
+  if (request.size() >= kShortRequest) {
+    return general_reply_to_line(request, out);
+  }
+  char line[kShortRequest];
+  if (!request.empty()) {
+    std::memcpy(line, request.data(), request.size());
+  }
+  line[request.size()] = '\n';
+  return general_reply_to_line(std::string_view(line, request.size() + 1), out);
+}
+
 namespace {
 
 // Lines answered with LF replies, the bytes written as they are sent.

@@ -57,41 +57,17 @@ inline const char* after_lf(const char* line, const char* end) {
   return next;
 }
 
-// reply_to_request for a request of 64 bytes or more, read where it lies; out
-// of the line of the short ones, which need fewer registers without it.
-[[gnu::noinline]] inline char* reply_to_long_request(std::string_view request, char* out) {
-  const CommonLine common = read_common_line(request.data(), request.data() + request.size());
-  return common.next != nullptr ? write_common_line_reply(common, out)
-                                : general_reply_to_line(request, out);
-}
-
 // Writes price's reply to a whole request, the bytes of its input and nothing
 // after them, at out (room for kReplyRoom bytes), and returns its end: as
-// reply_to_line, the common line first, then the general reader over it all.
-// What follows a request's number is never read, and the end of the input
-// ends it as a LF does: a short request is copied with a LF after it, and
-// answered from the copy, the general reader's number read in place.
+// reply_to_line, the common line first, read where it lies with the end of
+// the input as its end, then the general reader over it all. What follows a
+// request's number is never read.
 inline char* reply_to_request(std::string_view request, char* out) {
-  constexpr std::size_t kShortRequest = 64;
-  if (request.size() >= kShortRequest) {
-    return reply_to_long_request(request, out);
-  }
-  char line[kShortRequest];
-  // By memcpy: copied by two moves of 4 or 8 bytes inline, the request
-  // costs 9 instructions fewer and 7 ns more a call.
-  if (!request.empty()) {
-    std::memcpy(line, request.data(), request.size());
-  }
-  line[request.size()] = '\n';
-  // The whole buffer as the line's room: the reader stops at the first LF
-  // and reads no byte past it, and with the room it needs no test of the
-  // end at each character.
-  const CommonLine common = read_common_line(line, line + kShortRequest);
+  const CommonLine common = read_common_line<true>(request.data(), request.data() + request.size());
   if (common.next != nullptr) {
     return write_common_line_reply(common, out);
   }
-  // With the LF, a number that ends the request is read in place.
-  return general_reply_to_line(std::string_view(line, request.size() + 1), out);
+  return general_reply_to_request(request, out);
 }
 
 // A character stream that gives a block already taken from `stream` first,
