@@ -18,7 +18,6 @@
 #include <ostream>
 #include <string>
 #include <tuple>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -26,15 +25,14 @@ namespace {
 
 constexpr int kTrapped = FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO;
 
-// The traps of `Traps` enabled and flags cleared while the test runs; as they
-// were after.
-template <typename Traps>
-class UnderTraps : public ::testing::Test {
+// The traps of the parameter enabled and flags cleared while the test runs;
+// as they were after.
+class UnderTraps : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     ASSERT_EQ(fegetenv(&saved_), 0);
     ASSERT_EQ(feclearexcept(FE_ALL_EXCEPT), 0);
-    ASSERT_NE(feenableexcept(Traps::value), -1);
+    ASSERT_NE(feenableexcept(GetParam()), -1);
   }
   void TearDown() override {
     const int left = fetestexcept(FE_ALL_EXCEPT);
@@ -45,18 +43,6 @@ class UnderTraps : public ::testing::Test {
  private:
   std::fenv_t saved_{};
 };
-
-// The traps a numerical program enables, and every trap: inexact and
-// underflow too, which the rule's arithmetic meets on nearly every request.
-using TrapSets = ::testing::Types<std::integral_constant<int, kTrapped>,
-                                  std::integral_constant<int, FE_ALL_EXCEPT>>;
-struct TrapSetName {
-  template <typename Traps>
-  static std::string GetName(int /*index*/) {
-    return Traps::value == FE_ALL_EXCEPT ? "EveryTrap" : "OverflowInvalidDivision";
-  }
-};
-TYPED_TEST_SUITE(UnderTraps, TrapSets, TrapSetName);
 
 const std::vector<float> kQuantities = {3.4F,
                                         3e38F,
@@ -97,7 +83,7 @@ const std::vector<std::pair<std::string, std::string>> kTextCases = {
     {"2,340282356779733661637539395458142568448", "Error in Quantity\n"},
 };
 
-TYPED_TEST(UnderTraps, PriceOfGivesItsStatusForEveryQuantity) {
+TEST_P(UnderTraps, PriceOfGivesItsStatusForEveryQuantity) {
   for (const float quantity : kQuantities) {
     float price = -1.0F;
     const bool priced = std::isfinite(quantity) && std::fabs(quantity) < 2e7F;
@@ -124,7 +110,7 @@ Elements elements_in_every_lane() {
   return elements;
 }
 
-TYPED_TEST(UnderTraps, PriceOfEachGivesNanAndStatusesInEveryLane) {
+TEST_P(UnderTraps, PriceOfEachGivesNanAndStatusesInEveryLane) {
   const auto [areas, quantities] = elements_in_every_lane();
   std::vector<float> prices(areas.size());
   std::vector<std::uint8_t> statuses(areas.size());
@@ -137,7 +123,7 @@ TYPED_TEST(UnderTraps, PriceOfEachGivesNanAndStatusesInEveryLane) {
   }
 }
 
-TYPED_TEST(UnderTraps, TextRepliesToNumbersBeyondEveryBound) {
+TEST_P(UnderTraps, TextRepliesToNumbersBeyondEveryBound) {
   std::string lines;
   std::string replies;
   for (const auto& [request, reply] : kTextCases) {
@@ -154,6 +140,15 @@ TYPED_TEST(UnderTraps, TextRepliesToNumbersBeyondEveryBound) {
   EXPECT_EQ(consumed, lines.size());
   EXPECT_EQ(out.substr(0, written), replies);
 }
+
+// The traps a numerical program enables, and every trap: inexact and
+// underflow too, which the rule's arithmetic meets on nearly every request.
+INSTANTIATE_TEST_SUITE_P(Traps, UnderTraps, ::testing::Values(kTrapped, FE_ALL_EXCEPT),
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                           return param_info.param == FE_ALL_EXCEPT
+                                      ? std::string("EveryTrap")
+                                      : std::string("OverflowInvalidDivision");
+                         });
 
 // The bits of a float, which a summary shows: printing it would round by the
 // caller's rounding.

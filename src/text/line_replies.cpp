@@ -88,13 +88,14 @@ LinesReplied reply_to_lines(std::string_view text, char* out, std::size_t room, 
 }
 
 LinesReplied reply_to_whole_lines(std::string_view text, char* out, std::size_t room) {
-  LinesReplied answered = {0, out};
+  char* const out_limit = out + room;
+  std::size_t used = 0;
   // The lines a window at a time from the start, a window no longer than the
   // room left (or a reply's room), its whole lines those before its last LF.
-  while (answered.text_used != text.size()) {
-    const char* const first = text.data() + answered.text_used;
-    const std::size_t rest = text.size() - answered.text_used;
-    const std::size_t left = room - static_cast<std::size_t>(answered.out_end - out);
+  while (used != text.size()) {
+    const char* const first = text.data() + used;
+    const std::size_t rest = text.size() - used;
+    const auto left = static_cast<std::size_t>(out_limit - out);
     const std::size_t window = std::min(rest, std::max(left, kReplyRoom));
     std::size_t last_lf = std::string_view(first, window).rfind('\n');
     if (last_lf == std::string_view::npos) {
@@ -106,15 +107,14 @@ LinesReplied reply_to_whole_lines(std::string_view text, char* out, std::size_t 
       last_lf = static_cast<std::size_t>(static_cast<const char*>(lf) - first);
     }
     const std::size_t whole = last_lf + 1;
-    const LinesReplied fitted =
-        reply_fitting(std::string_view(first, whole), answered.out_end, left);
-    answered.text_used += fitted.text_used;
-    answered.out_end = fitted.out_end;
+    const LinesReplied fitted = reply_fitting(std::string_view(first, whole), out, left);
+    used += fitted.text_used;
+    out = fitted.out_end;
     if (fitted.text_used != whole) {
       break;  // the next reply does not fit
     }
   }
-  return answered;
+  return {used, out};
 }
 
 }  // namespace price
