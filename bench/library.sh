@@ -9,6 +9,8 @@
 #   price-batch -T 1 on the same file; beside them the callers' own parts,
 #   with no library: the input read whole (library_floor_read.c) and its lines
 #   walked with a fixed reply each (library_floor_each.c);
+#   then the in-memory programs less floor_read, as ratios to price-batch:
+#   the loops over lines already in memory;
 #   price_of_each against a loop of price_of (library_of_each.c);
 #   the Python module (the build's, price._price) against price-batch -T 1,
 #   the C call and ctypes calls (library_python.py, with numpy; PYTHON names
@@ -50,7 +52,15 @@ for program in replies.so replies.a reply_each.so reply_each.a filter; do
 done
 taskset -c "$cpu" "$build/bench/interleaved_runs" "$rounds" "$dir/mix" "$dir/price-batch-T1" \
   "$dir/floor_read" "$dir/replies.so" "$dir/replies.a" "$dir/filter" \
-  "$dir/floor_each" "$dir/reply_each.so" "$dir/reply_each.a"
+  "$dir/floor_each" "$dir/reply_each.so" "$dir/reply_each.a" | tee "$dir/runs"
+# The in-memory programs less their reading of the input (floor_read's
+# median), against price-batch -T 1: the loop over lines already in memory.
+awk '$1 ~ /price-batch-T1$/ { batch = $2 } $1 ~ /floor_read$/ { read = $2 }
+     $1 ~ /(replies|reply_each)\.(so|a)$/ { n++; name[n] = $1; median[n] = $2 }
+     END { print "over lines already in memory (less floor_read), ratio to price-batch -T 1:"
+           for (i = 1; i <= n; i++) {
+             sub(".*/", "", name[i]); printf "  %-14s %.3f\n", name[i], (median[i] - read) / batch } }' \
+  "$dir/runs"
 taskset -c "$cpu" "$dir/of_each" 10000000 "$rounds"
 python=${PYTHON:-/usr/bin/python3}
 if "$python" -c 'import numpy' 2>/dev/null; then

@@ -28,14 +28,17 @@ std::size_t price_reply(const char* request, std::size_t length, char* reply) {
 
 std::size_t price_replies(const char* lines, std::size_t length, char* replies, std::size_t room,
                           std::size_t* consumed) {
-  const price::LinesReplied answered = price::keeping_float_status([=] {
-    return price::reply_to_whole_lines(
-        length == 0 ? std::string_view() : std::string_view(lines, length), replies, room);
+  std::size_t used = 0;
+  const char* const end = price::keeping_float_status([lines, length, replies, room, &used] {
+    const price::LinesReplied answered =
+        price::reply_to_whole_lines(std::string_view(lines, length), replies, room);
+    used = answered.text_used;
+    return answered.out_end;
   });
   if (consumed != nullptr) {
-    *consumed = answered.text_used;
+    *consumed = used;
   }
-  return static_cast<std::size_t>(answered.out_end - replies);
+  return static_cast<std::size_t>(end - replies);
 }
 
 price_status price_of(std::int32_t area, float quantity, float* price) {

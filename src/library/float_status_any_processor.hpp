@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cfenv>
+#include <type_traits>
 #include <utility>
 
 namespace price {
@@ -15,6 +16,7 @@ namespace detail {
 // restore.
 template <typename Value>
 void hold(Value& value) {
+  static_assert(std::is_scalar_v<Value>, "a value that fits a register");
   volatile Value held = value;
   value = held;
 }

@@ -42,11 +42,8 @@ inline void load_float_status(std::uint32_t status) {
 inline void hold(float& value) { asm volatile("" : "+x"(value)); }
 template <typename Value>
 void hold(Value& value) {
-  if constexpr (std::is_scalar_v<Value>) {
-    asm volatile("" : "+r"(value));
-  } else {
-    asm volatile("" : "+m"(value));
-  }
+  static_assert(std::is_scalar_v<Value>, "a value that fits a register");
+  asm volatile("" : "+r"(value));
 }
 
 }  // namespace detail
