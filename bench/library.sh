@@ -3,12 +3,14 @@
 # (taskset -c ${PRICE_BENCH_CPU:-2}), in interleaved rounds
 # (${PRICE_BENCH_ROUNDS:-7}):
 #   price_replies over 10^7 lines of the request mix, held in memory
-#   (library_replies.c) and read as a filter (the README's), and price_reply
+#   (library_replies.c) and read as a filter (doc/library.md's), and price_reply
 #   once a line over the same lines in memory (library_reply_each.c), each
 #   with the shared library (.so) and the static one (.a), against
 #   price-batch -T 1 on the same file; beside them the callers' own parts,
 #   with no library: the input read whole (library_floor_read.c) and its lines
 #   walked with a fixed reply each (library_floor_each.c);
+#   then the in-memory programs less floor_read, as ratios to price-batch:
+#   the loops over lines already in memory;
 #   price_of_each against a loop of price_of (library_of_each.c);
 #   the Python module (the build's, price._price) against price-batch -T 1,
 #   the C call and ctypes calls (library_python.py, with numpy; PYTHON names
@@ -27,7 +29,7 @@ library=$(cd "$build/src/library" && pwd)
 headers="-O2 -Isrc/library/include"
 shared="-L$library -lprice -Wl,-rpath,$library"
 awk '/<!-- library-example: c-lines -->/ { on = 1; next } on && /^```c/ { inside = 1; next }
-     inside && /^```/ { exit } inside { print }' README.md >"$dir/filter.c"
+     inside && /^```/ { exit } inside { print }' doc/library.md >"$dir/filter.c"
 # shellcheck disable=SC2086  # the flags are words
 for program in replies reply_each; do
   cc -o "$dir/$program.so" "$here/library_$program.c" $headers $shared
@@ -50,7 +52,15 @@ for program in replies.so replies.a reply_each.so reply_each.a filter; do
 done
 taskset -c "$cpu" "$build/bench/interleaved_runs" "$rounds" "$dir/mix" "$dir/price-batch-T1" \
   "$dir/floor_read" "$dir/replies.so" "$dir/replies.a" "$dir/filter" \
-  "$dir/floor_each" "$dir/reply_each.so" "$dir/reply_each.a"
+  "$dir/floor_each" "$dir/reply_each.so" "$dir/reply_each.a" | tee "$dir/runs"
+# The in-memory programs less their reading of the input (floor_read's
+# median), against price-batch -T 1: the loop over lines already in memory.
+awk '$1 ~ /price-batch-T1$/ { batch = $2 } $1 ~ /floor_read$/ { read = $2 }
+     $1 ~ /(replies|reply_each)\.(so|a)$/ { n++; name[n] = $1; median[n] = $2 }
+     END { print "over lines already in memory (less floor_read), ratio to price-batch -T 1:"
+           for (i = 1; i <= n; i++) {
+             sub(".*/", "", name[i]); printf "  %-14s %.3f\n", name[i], (median[i] - read) / batch } }' \
+  "$dir/runs"
 taskset -c "$cpu" "$dir/of_each" 10000000 "$rounds"
 python=${PYTHON:-/usr/bin/python3}
 if "$python" -c 'import numpy' 2>/dev/null; then

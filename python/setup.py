@@ -33,9 +33,11 @@ def header_version():
 
 
 # price_of_each's loop, built for the widest vectors the processor runs on
-# x86-64, for the target's baseline on any other.
-each_loop = ("price_each_x86_64.cpp" if platform.machine().lower() in ("x86_64", "amd64")
-             else "price_each_any_processor.cpp")
+# x86-64, for the target's baseline on any other; and the caller's
+# floating-point status kept across each call, by the SSE register on x86-64,
+# through <cfenv> on any other.
+processor = "x86_64" if platform.machine().lower() in ("x86_64", "amd64") else "any_processor"
+each_loop = f"price_each_{processor}.cpp"
 page_advice = "page_advice_linux.c" if sys.platform.startswith("linux") else "page_advice_any_system.c"
 sources = (["price_module.c", "whole_input.cpp", page_advice]
            + sorted(glob.glob(in_tree("src", "rule", "*.cpp")))
@@ -45,7 +47,8 @@ sources = (["price_module.c", "whole_input.cpp", page_advice]
 # One build for every CPython from 3.11 on, through its limited API; PyPy and
 # older CPythons build against their own.
 limited = platform.python_implementation() == "CPython" and sys.version_info >= (3, 11)
-macros = [("PRICE_VERSION_TEXT", f'"{header_version()}"')]
+macros = [("PRICE_VERSION_TEXT", f'"{header_version()}"'),
+          ("PRICE_FLOAT_STATUS_HEADER", f'"float_status_{processor}.hpp"')]
 if limited:
     macros.append(("Py_LIMITED_API", "0x030B0000"))
 

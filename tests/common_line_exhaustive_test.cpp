@@ -18,7 +18,9 @@
 //   values, or by putting each byte value before, inside or after it, is
 //   answered by reply_to_lines as the general reader answers each of its lines,
 //   both as the whole text and with more text after it; and its replies ended
-//   by CR LF are those replies with a CR before each LF.
+//   by CR LF are those replies with a CR before each LF; and reply_to_request
+//   answers it, and it without its LF or CR LF, as a whole request, as the
+//   general reader answers the same bytes.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +37,7 @@
 #include "line_end.hpp"
 #include "line_replies.hpp"
 #include "reply.hpp"
+#include "reply_chain.hpp"
 #include "short_decimal.hpp"
 #include "target_system.hpp"
 #include "tariff.hpp"
@@ -278,6 +281,31 @@ bool answered_as_general_reader(const char* text, std::size_t length) {
                           static_cast<std::size_t>(expected_end - expected.data()));
 }
 
+// reply_to_request, which reads a common line where the request lies with
+// the request's end as the line's end, against the general reader over the
+// same bytes: the text whole, without its last byte (a line's LF) and without
+// its last two (CR LF).
+bool request_answered_as_general_reader(const char* text, std::size_t length) {
+  for (std::size_t cut = 0; cut <= 2 && cut <= length; ++cut) {
+    const std::string_view request(text, length - cut);
+    std::array<char, kReplyBufferSize> reply{};
+    std::array<char, kReplyBufferSize> expected{};
+    const char* const end = reply_to_request(request, reply.data());
+    const char* const expected_end = general_reply_to_line(request, expected.data());
+    if (std::string_view(reply.data(), static_cast<std::size_t>(end - reply.data())) !=
+        std::string_view(expected.data(),
+                         static_cast<std::size_t>(expected_end - expected.data()))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool answered_as_general_reader_alone_and_as_request(const char* text, std::size_t length) {
+  return answered_as_general_reader(text, length) &&
+         request_answered_as_general_reader(text, length);
+}
+
 void check_edges(std::uint64_t item, Tally& tally) {
   const Line line = edge_line(item);
   std::array<char, 40> text{};
@@ -291,7 +319,7 @@ void check_edges(std::uint64_t item, Tally& tally) {
       if (at < line.length) {
         text[at] = static_cast<char>(byte);
       }
-      record(tally, answered_as_general_reader(text.data(), line.length),
+      record(tally, answered_as_general_reader_alone_and_as_request(text.data(), line.length),
              std::string_view(text.data(), line.length));
     }
   }
@@ -301,7 +329,7 @@ void check_edges(std::uint64_t item, Tally& tally) {
       std::memcpy(text.data(), line.chars.data(), at);
       text[at] = static_cast<char>(byte);
       std::memcpy(text.data() + at + 1, line.chars.data() + at, line.length - at);
-      record(tally, answered_as_general_reader(text.data(), line.length + 1),
+      record(tally, answered_as_general_reader_alone_and_as_request(text.data(), line.length + 1),
              std::string_view(text.data(), line.length + 1));
     }
   }

@@ -92,6 +92,30 @@ TEST(LineRepliesTest, CrLfRepliesStayWithinTheRoom) {
   EXPECT_EQ(room_for_two.text_used, 2U);
 }
 
+// The whole lines whose replies fit a room of each size, exactly: a line is
+// answered where its reply fits in what the room has left, even by a byte,
+// and a last line without LF is never answered (the rest of it may come).
+TEST(LineRepliesTest, WholeLinesAreAnsweredWhileTheirRepliesFitTheRoom) {
+  const std::string text = "2,3.4\n\n4,-21474836\n7,1\n1,9999\n2,1e50\n3,2";
+  const std::string lines = text.substr(0, text.rfind('\n') + 1);
+  const std::string replies = reply_text(lines);
+  for (std::size_t room = 0; room <= replies.size() + kReplyRoom; ++room) {
+    std::string out(room + kReplyRoom, '#');
+    const LinesReplied answered = reply_to_whole_lines(text, out.data(), room);
+    // The replies of the most whole lines that fit the room.
+    std::size_t fitting = 0;
+    std::size_t fitting_lines = 0;
+    for (std::size_t next = 0;
+         (next = replies.find('\n', fitting)) != std::string::npos && next + 1 <= room;) {
+      fitting = next + 1;
+      fitting_lines = lines.find('\n', fitting_lines) + 1;
+    }
+    EXPECT_EQ(std::string(out.data(), answered.out_end), replies.substr(0, fitting)) << room;
+    EXPECT_EQ(answered.text_used, fitting_lines) << room;
+    EXPECT_EQ(out.substr(room), std::string(out.size() - room, '#')) << room;
+  }
+}
+
 // Generated lines, some with the line ends inside them, against the
 // single-request answer of each line.
 TEST(LineRepliesTest, EachReplyIsTheSingleRequestAnswer) {

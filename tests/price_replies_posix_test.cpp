@@ -1,7 +1,8 @@
 // price_replies reads the lines it answers and little more: a loop of calls
 // over lines before a long last line never reads that line's far part, which
 // here lies on pages that may not be touched (a call that looked for the
-// input's last LF from its end, as one once did, faulted at once).
+// input's last LF from its end, as one once did, faulted at once). And
+// price_reply, which reads a request where it lies, reads no byte after it.
 #include <price/price.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +66,57 @@ TEST(PriceRepliesReads, NoFurtherThanARoomPastTheLinesItAnswers) {
   EXPECT_EQ(price_replies(input + done, size - done, out.data(), out.size(), &consumed), 0U);
   EXPECT_EQ(consumed, 0U);
   munmap(mapping, mapped);
+}
+
+// Requests of every shape that the common line reads and of the shapes
+// beside it, each ending where a page that may not be touched begins; each
+// reply is the reply to the same bytes anywhere else.
+TEST(PriceReplyReads, NoByteAfterTheRequest) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void* const mapping =
+      mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapping, MAP_FAILED);
+  char* const guard = static_cast<char*>(mapping) + page;
+  ASSERT_EQ(mprotect(guard, page, PROT_NONE), 0);
+  const std::vector<std::string> requests = {
+      "",
+      "2",
+      "2,",
+      "0,0",
+      "2,3.4",
+      "2,  3.4",
+      "2, ",
+      "4,1.",
+      "2,.5",
+      "2,.",
+      "2,12345678",
+      "2,1234.5678",
+      "2,12345678.",
+      "2,123456789",
+      "2,3.4\r",
+      "2,3.4\r\n",
+      "2,3.4\n7",
+      "7,1",
+      "9,99999999",
+      "2,1e5",
+      "2,1e",
+      "2,3.4 ",
+      "2,0x1p3",
+      "-2,3",
+      "23,4",
+      "2,                                                                3.4"};
+  for (const std::string& request : requests) {
+    char* const at = guard - request.size();
+    request.copy(at, request.size());
+    char reply[PRICE_REPLY_MAX];
+    const std::size_t length = price_reply(at, request.size(), reply);
+    char expected[PRICE_REPLY_MAX];
+    const std::string copy = request + "7";  // a byte after it that would change the reply
+    EXPECT_EQ(std::string(reply, length),
+              std::string(expected, price_reply(copy.data(), request.size(), expected)))
+        << request;
+  }
+  munmap(mapping, 2 * page);
 }
 
 }  // namespace

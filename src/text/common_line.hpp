@@ -20,11 +20,14 @@ struct CommonLine {
 // A common line is an area digit, a comma, any number of spaces, a short
 // decimal and the line's end, LF or CR LF: the shape of nearly every request
 // that a program writes. Every other line, from [first, last), is left to the
-// general reader.
+// general reader. With kLastEndsLine, where `last` is the end of the whole
+// input (a request given alone), it ends a line as a LF does, and `next` is
+// `last`.
+template <bool kLastEndsLine = false>
 inline CommonLine read_common_line(const char* first, const char* last) {
   constexpr CommonLine kNotCommon = {nullptr, 0, {}};
-  if (last - first < 4) {
-    return kNotCommon;  // the shortest is "0,0\n"
+  if (last - first < (kLastEndsLine ? 3 : 4)) {
+    return kNotCommon;  // the shortest is "0,0\n", or "0,0" at the end
   }
   const auto area_code = static_cast<std::int32_t>(static_cast<unsigned char>(first[0])) - '0';
   if (static_cast<unsigned>(area_code) > 9 || first[1] != ',') {
@@ -34,10 +37,13 @@ inline CommonLine read_common_line(const char* first, const char* last) {
   while (p != last && *p == ' ') {
     ++p;
   }
-  const ShortDecimalRead quantity = read_short_decimal(p, last);
+  const ShortDecimalRead quantity = read_short_decimal<kLastEndsLine>(p, last);
   p = quantity.end;
   if (p == nullptr) {
     return kNotCommon;
+  }
+  if (kLastEndsLine && p == last) {
+    return {last, area_code, quantity.decimal};
   }
   if (*p == '\r' && p + 1 != last) {
     ++p;

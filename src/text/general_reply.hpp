@@ -12,4 +12,9 @@ namespace price {
 // input does.
 char* general_reply_to_line(std::string_view line, char* out);
 
+// general_reply_to_line for a whole request, the bytes of its input: the end
+// of the input ends it as a LF does. A short one is read from a copy with a
+// LF after it, so that a number at its end is read in place.
+char* general_reply_to_request(std::string_view request, char* out);
+
 }  // namespace price

@@ -23,4 +23,13 @@ struct LinesReplied {
 LinesReplied reply_to_lines(std::string_view text, char* out, std::size_t room,
                             LineEnd line_end = LineEnd::lf);
 
+// Writes the reply lines to the whole lines of text, those ended by a LF, in
+// order, at out, as long as each reply fits in what is left of `room` bytes,
+// and says how far it got: nothing is written past the room, and the bytes
+// after the last LF are left for a call that has the rest of the line. It
+// reads the lines it answers and at most a room's bytes after them, or the
+// line after them, never the rest of the text, so that a loop of calls over a
+// long text, however its lines fall, costs what one pass costs.
+LinesReplied reply_to_whole_lines(std::string_view text, char* out, std::size_t room);
+
 }  // namespace price

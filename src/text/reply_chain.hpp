@@ -59,29 +59,15 @@ inline const char* after_lf(const char* line, const char* end) {
 
 // Writes price's reply to a whole request, the bytes of its input and nothing
 // after them, at out (room for kReplyRoom bytes), and returns its end: as
-// reply_to_line, the common line first, then the general reader over it all.
-// What follows a request's number is never read, and the end of the input
-// ends it as a LF does: a short request is tried with a LF after it.
+// reply_to_line, the common line first, read where it lies with the end of
+// the input as its end, then the general reader over it all. What follows a
+// request's number is never read.
 inline char* reply_to_request(std::string_view request, char* out) {
-  constexpr std::size_t kShortRequest = 64;
-  CommonLine common{};
-  if (request.size() < kShortRequest) {
-    char line[kShortRequest];
-    if (!request.empty()) {
-      std::memcpy(line, request.data(), request.size());
-    }
-    line[request.size()] = '\n';
-    // The whole buffer as the line's room: the reader stops at the first LF
-    // and reads no byte past it, and with the room it needs no test of the
-    // end at each character.
-    common = read_common_line(line, line + kShortRequest);
-  } else {
-    common = read_common_line(request.data(), request.data() + request.size());
-  }
+  const CommonLine common = read_common_line<true>(request.data(), request.data() + request.size());
   if (common.next != nullptr) {
     return write_common_line_reply(common, out);
   }
-  return general_reply_to_line(request, out);
+  return general_reply_to_request(request, out);
 }
 
 // A feed that gives a block already taken from `feed` first, then the rest of

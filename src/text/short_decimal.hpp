@@ -50,8 +50,12 @@ namespace detail {
 // is checked against `last`.
 inline constexpr std::ptrdiff_t kFarFromEnd = 2 * kMaxShortDecimalDigits + 3;
 
-template <bool kNearEnd>
-ShortDecimalRead read_short_decimal(const char* first, const char* last) {
+// Always inlined, as the reader below: a caller built without whole-program
+// optimisation (the library) would otherwise call them, at a cost of a tenth
+// of its request's instructions.
+template <bool kNearEnd, bool kLastEndsIt>
+[[gnu::always_inline]] inline ShortDecimalRead read_short_decimal(const char* first,
+                                                                  const char* last) {
   const auto more = [last](const char* p) { return !kNearEnd || p != last; };
   const auto digit_at = [](const char* p) { return static_cast<unsigned>(*p - '0'); };
   std::uint32_t digits = 0;
@@ -73,7 +77,7 @@ ShortDecimalRead read_short_decimal(const char* first, const char* last) {
       ++fraction_digits;
     }
   }
-  if (count == 0 || !more(p)) {
+  if (count == 0 || (!kLastEndsIt && !more(p))) {
     return {nullptr, {}};
   }
   return {p, {digits, fraction_digits}};
@@ -84,10 +88,14 @@ ShortDecimalRead read_short_decimal(const char* first, const char* last) {
 // Reads the short decimal at the start of [first, last). `end` is the first
 // character that is not part of it, before `last`: the caller decides whether
 // the number may end there. Null `end` when the text there does not start with
-// a short decimal, or `last` comes first.
-inline ShortDecimalRead read_short_decimal(const char* first, const char* last) {
-  return last - first >= detail::kFarFromEnd ? detail::read_short_decimal<false>(first, last)
-                                             : detail::read_short_decimal<true>(first, last);
+// a short decimal, or `last` comes first; with kLastEndsIt, where the text
+// itself ends at `last`, `last` may be its `end`.
+template <bool kLastEndsIt = false>
+[[gnu::always_inline]] inline ShortDecimalRead read_short_decimal(const char* first,
+                                                                  const char* last) {
+  return last - first >= detail::kFarFromEnd
+             ? detail::read_short_decimal<false, kLastEndsIt>(first, last)
+             : detail::read_short_decimal<true, kLastEndsIt>(first, last);
 }
 
 }  // namespace price

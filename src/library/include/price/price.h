@@ -2,7 +2,8 @@
  * the price of an area code and a quantity already read. Every function works
  * on the caller's memory alone: no allocation, no state, safe from any thread.
  * None raises a floating-point exception for any input but a signalling NaN:
- * under enabled traps every result is as documented, and no flag is left set. */
+ * under any enabled traps and any rounding every result is as documented, and
+ * every flag is as it was before the call, set or clear. */
 #ifndef PRICE_PRICE_H
 #define PRICE_PRICE_H
 
