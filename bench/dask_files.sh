@@ -8,16 +8,18 @@
 # price-batch's replies. The cluster's start-up (from `dask worker` to every
 # worker connected) is timed apart, and the command's time includes its own
 # start (Python, Dask's import, the connection), as a user sees it.
-#   dask_files.sh PRICE_BATCH LIBPRICE
+#   dask_files.sh BUILD_DIR   (a default build, e.g. build: its price-batch, and
+#                             the Python package it stages with its compiled part)
 # PRICE_BENCH_LINES sets the number of lines (10^8), PRICE_BENCH_ROUNDS the
 # rounds (3; each figure the median), PRICE_BENCH_BLOCKSIZE the command's
 # --blocksize (its default). The files are written under TMPDIR (/tmp).
 set -euo pipefail
-batch=$(realpath "$1")
-export PRICE_LIBRARY
-PRICE_LIBRARY=$(realpath "$2")
+build=$(realpath "$1")
+batch=$build/price-batch
 here=$(cd "$(dirname "$0")" && pwd)
-export PYTHONPATH=$here/../python${PYTHONPATH:+:$PYTHONPATH}
+cmake --build "$build" --target price-batch price_python >/dev/null
+# The workers, started from this shell, import the same package.
+export PYTHONPATH=$build/python${PYTHONPATH:+:$PYTHONPATH}
 python=/usr/bin/python3
 lines=${PRICE_BENCH_LINES:-100000000}
 rounds=${PRICE_BENCH_ROUNDS:-3}

@@ -29,8 +29,13 @@ set(price_musl_flags
 set(CMAKE_C_FLAGS_INIT "${price_musl_flags}")
 set(CMAKE_CXX_FLAGS_INIT "${price_musl_flags} -fno-exceptions -fno-rtti -fno-threadsafe-statics")
 # The compile flags come along to the link (for link-time optimisation); the
-# header search ones are of no use there.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -nostdlib -fuse-ld=lld -Wno-unused-command-line-argument")
+# header search ones are of no use there. The link-time inliner is allowed
+# about twice its default: at the default, whether the common line's read is
+# inlined into the loop over lines depends on how many other callers it has
+# (the long line's, the one request's), and as a call it costs 17 instructions
+# a line (138.5 against 120.4).
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-static -nostdlib -fuse-ld=lld -Wno-unused-command-line-argument -Wl,-mllvm,-inline-threshold=450")
 
 # musl's start files around the objects, then the C library and the compiler's
 # own helper routines.

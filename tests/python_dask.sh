@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # price.dask's tests (python/tests/test_dask*.py), run by ctest against this
-# build's libprice and price-batch: in this process's own cluster, and on a
+# build's package and price-batch: in this process's own cluster, and on a
 # scheduler and three workers started with the dask command. Skipped, with a
 # word, where Dask or pytest is not installed (CI installs them).
 #
-# Usage: tests/python_dask.sh PYTHON LIBPRICE PRICE_BATCH BUILD_DIR
+# Usage: tests/python_dask.sh PYTHON PRICE_BATCH BUILD_DIR
 set -euo pipefail
 python=$1
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,11 +14,13 @@ if ! "$python" -c 'import distributed, dask.dataframe, pytest, numpy, pandas' 2>
     "(apt-get install python3-distributed python3-dask python3-pytest python3-pandas)"
   exit 77
 fi
-# The package as the build stages it, with its compiled part, where the build
-# makes one (BUILD_DIR/python); the source folder's otherwise, over LIBPRICE.
-package_dir=$source_dir/python
-[[ -f $4/python/price/__init__.py ]] && package_dir=$4/python
-export PYTHONPATH=$package_dir PRICE_LIBRARY=$2 PRICE_BATCH=$3
+# The package as the build stages it, with its compiled part (BUILD_DIR/python).
+package_dir=$3/python
+if ! compgen -G "$package_dir/price/_price*" >/dev/null; then
+  echo "the build holds no Python module (in $package_dir): see the python_module test" >&2
+  exit 1
+fi
+export PYTHONPATH=$package_dir PRICE_BATCH=$2
 # Each run's temporary files in a folder of its own, removed at the end.
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
