@@ -3,7 +3,7 @@
 # (taskset -c ${PRICE_BENCH_CPU:-2}), in interleaved rounds
 # (${PRICE_BENCH_ROUNDS:-7}):
 #   price_replies over 10^7 lines of the request mix, held in memory
-#   (library_replies.c) and read as a filter (the README's), and price_reply
+#   (library_replies.c) and read as a filter (doc/library.md's), and price_reply
 #   once a line over the same lines in memory (library_reply_each.c), each
 #   with the shared library (.so) and the static one (.a), against
 #   price-batch -T 1 on the same file; beside them the callers' own parts,
@@ -27,7 +27,7 @@ library=$(cd "$build/src/library" && pwd)
 headers="-O2 -Isrc/library/include"
 shared="-L$library -lprice -Wl,-rpath,$library"
 awk '/<!-- library-example: c-lines -->/ { on = 1; next } on && /^```c/ { inside = 1; next }
-     inside && /^```/ { exit } inside { print }' README.md >"$dir/filter.c"
+     inside && /^```/ { exit } inside { print }' doc/library.md >"$dir/filter.c"
 # shellcheck disable=SC2086  # the flags are words
 for program in replies reply_each; do
   cc -o "$dir/$program.so" "$here/library_$program.c" $headers $shared

@@ -156,7 +156,9 @@ static PyObject *replies(PyObject *module, PyObject *data) {
     return PyErr_NoMemory();
   }
   const size_t first_room = 2 * whole.left + PRICE_REPLY_MAX;
-  if (price_reply_room_take(&room, first_room, bytes_storage_address(first_room)) != 0) {
+  const uintptr_t like =
+      first_room < PRICE_REPLY_ROOM_PAGES_FROM ? 0 : bytes_storage_address(first_room);
+  if (price_reply_room_take(&room, first_room, like) != 0) {
     price_whole_input_end(&whole);
     release_input(&input);
     return PyErr_NoMemory();

@@ -9,10 +9,6 @@
 
 #include "system_pages.h"
 
-/* Below this, a room is from malloc: mapping and moving pages costs more than
- * copying so few. */
-#define PRICE_PAGES_FROM ((size_t)4 << 20)
-
 static size_t round_up(size_t size, size_t page) { return (size + page - 1) / page * page; }
 
 int price_reply_room_take(price_reply_room *reply_room, size_t room, uintptr_t like) {
@@ -20,7 +16,7 @@ int price_reply_room_take(price_reply_room *reply_room, size_t room, uintptr_t l
   reply_room->pages = NULL;
   reply_room->mapped = 0;
   reply_room->room = room;
-  if (page != 0 && room >= PRICE_PAGES_FROM && room <= SIZE_MAX / 2 - page) {
+  if (page != 0 && room >= PRICE_REPLY_ROOM_PAGES_FROM && room <= SIZE_MAX / 2 - page) {
     const size_t offset = like % page;
     const size_t mapped = round_up(offset + room, page);
     char *const pages = (char *)price_map_pages(mapped);
@@ -100,7 +96,7 @@ static int move_replies(char *to, char *from, size_t length) {
 
 int price_reply_room_hand_over(price_reply_room *reply_room, char *to, size_t length) {
   int handed = 0;
-  if (reply_room->pages != NULL && length >= PRICE_PAGES_FROM &&
+  if (reply_room->pages != NULL && length >= PRICE_REPLY_ROOM_PAGES_FROM &&
       (uintptr_t)to % price_page_size() == (uintptr_t)reply_room->replies % price_page_size()) {
     handed = move_replies(to, reply_room->replies, length);
   } else {

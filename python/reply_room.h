@@ -15,6 +15,10 @@
 extern "C" {
 #endif
 
+/* From this many bytes on, a room is pages of its own, where the system
+ * allows: below it, mapping and moving pages costs more than copying. */
+#define PRICE_REPLY_ROOM_PAGES_FROM ((size_t)4 << 20)
+
 typedef struct {
   char *replies; /* the room's first byte */
   size_t room;   /* its bytes */
@@ -23,7 +27,8 @@ typedef struct {
 } price_reply_room;
 
 /* Room for room bytes, placed as like (where a block of that size from the
- * interpreter's allocator starts) is within its page: 0, or -1 when memory ran
+ * interpreter's allocator starts; any value for a room below
+ * PRICE_REPLY_ROOM_PAGES_FROM) is within its page: 0, or -1 when memory ran
  * out. */
 int price_reply_room_take(price_reply_room *reply_room, size_t room, uintptr_t like);
 
