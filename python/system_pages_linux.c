@@ -2,7 +2,7 @@
  * system's setting is "always" or "madvise", refused harmlessly otherwise),
  * given back with MADV_DONTNEED, and moved with mremap into memory that
  * /proc/self/maps shows to be private and anonymous. */
-#define _GNU_SOURCE
+#define _GNU_SOURCE /* NOLINT(bugprone-reserved-identifier): mremap is GNU's */
 #include "system_pages.h"
 
 #include <stdint.h>
@@ -12,18 +12,22 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#define PRICE_HUGE_PAGE ((uintptr_t)2 << 20)
+#define PRICE_HUGE_PAGE ((size_t)2 << 20)
 
 size_t price_page_size(void) {
   const long size = sysconf(_SC_PAGESIZE);
   return size > 0 ? (size_t)size : 0;
 }
 
-static void advise(void *start, size_t size, uintptr_t page, int advice) {
-  const uintptr_t first = ((uintptr_t)start + page - 1) & ~(page - 1);
-  const uintptr_t end = ((uintptr_t)start + size) & ~(page - 1);
-  if (end > first) {
-    (void)madvise((void *)first, end - first, advice);
+/* The bytes from address to the next multiple of page (a power of two). */
+static size_t to_boundary(const void *address, size_t page) {
+  return (page - (uintptr_t)address % page) % page;
+}
+
+static void advise(void *start, size_t size, size_t page, int advice) {
+  const size_t head = to_boundary(start, page);
+  if (size > head && (size - head) / page != 0) {
+    (void)madvise((char *)start + head, (size - head) / page * page, advice);
   }
 }
 
@@ -32,7 +36,7 @@ void price_advise_huge_pages(void *start, size_t size) {
 }
 
 void price_give_back_pages(void *start, size_t size) {
-  advise(start, size, (uintptr_t)price_page_size(), MADV_DONTNEED);
+  advise(start, size, price_page_size(), MADV_DONTNEED);
 }
 
 void *price_map_pages(size_t size) {
@@ -47,16 +51,16 @@ void *price_map_pages(size_t size) {
   if (pages == MAP_FAILED) {
     return NULL;
   }
-  const uintptr_t low = (uintptr_t)pages;
-  const uintptr_t start = (low + PRICE_HUGE_PAGE - 1) & ~(PRICE_HUGE_PAGE - 1);
-  if (start != low) {
-    (void)munmap(pages, start - low);
+  const size_t head = to_boundary(pages, PRICE_HUGE_PAGE);
+  char *const start = (char *)pages + head;
+  if (head != 0) {
+    (void)munmap(pages, head);
   }
-  if (low + mapped != start + size) {
-    (void)munmap((void *)(start + size), low + mapped - (start + size));
+  if (mapped - head != size) {
+    (void)munmap(start + size, mapped - head - size);
   }
-  (void)madvise((void *)start, size, MADV_HUGEPAGE);
-  return (void *)start;
+  (void)madvise(start, size, MADV_HUGEPAGE);
+  return start;
 }
 
 void *price_resize_pages(void *pages, size_t size, size_t new_size) {
@@ -69,8 +73,51 @@ void price_unmap_pages(void *pages, size_t size) { (void)munmap(pages, size); }
 /* A mapping that no file and no other process sees: "rw-p", no inode, and no
  * name but the heap's or one given to anonymous memory. */
 static int is_private_anonymous(const char *perms, unsigned long inode, const char *name) {
-  return strcmp(perms, "rw-p") == 0 && inode == 0 &&
+  return strncmp(perms, "rw-p ", 5) == 0 && inode == 0 &&
          (name[0] == '\0' || strcmp(name, "[heap]") == 0 || strncmp(name, "[anon:", 6) == 0);
+}
+
+/* One line of /proc/self/maps: "low-high perms offset device inode name". */
+typedef struct {
+  uintptr_t low;
+  uintptr_t high;
+  const char *perms; /* 4 characters */
+  unsigned long inode;
+  const char *name; /* to the end of the line, LF removed */
+} mapping_line;
+
+static int skip_field(char **at) {
+  while (**at != ' ' && **at != '\0') {
+    ++*at;
+  }
+  while (**at == ' ') {
+    ++*at;
+  }
+  return **at != '\0';
+}
+
+static int read_mapping_line(char *line, mapping_line *mapping) {
+  char *at = line;
+  mapping->low = (uintptr_t)strtoull(at, &at, 16);
+  if (*at != '-') {
+    return 0;
+  }
+  mapping->high = (uintptr_t)strtoull(at + 1, &at, 16);
+  if (*at != ' ') {
+    return 0;
+  }
+  ++at;
+  mapping->perms = at;
+  if (!skip_field(&at) || !skip_field(&at) || !skip_field(&at)) {
+    return 0; /* past perms, offset and device */
+  }
+  mapping->inode = strtoul(at, &at, 10);
+  while (*at == ' ') {
+    ++at;
+  }
+  at[strcspn(at, "\n")] = '\0';
+  mapping->name = at;
+  return 1;
 }
 
 /* Whether [start, end) is wholly covered by such mappings; when the system
@@ -84,24 +131,16 @@ static int private_anonymous(uintptr_t start, uintptr_t end) {
   size_t capacity = 0;
   uintptr_t covered = start;
   int whole = 0;
-  while (!whole && getline(&line, &capacity, maps) > 0) {
-    unsigned long low = 0;
-    unsigned long high = 0;
-    unsigned long inode = 0;
-    char perms[5] = "";
-    int name = 0;
-    if (sscanf(line, "%lx-%lx %4s %*x %*x:%*x %lu %n", &low, &high, perms, &inode, &name) < 4 ||
-        name == 0) {
-      break;
-    }
-    if (high <= covered) {
+  mapping_line mapping;
+  while (!whole && getline(&line, &capacity, maps) > 0 && read_mapping_line(line, &mapping)) {
+    if (mapping.high <= covered) {
       continue;
     }
-    line[strcspn(line, "\n")] = '\0';
-    if (low > covered || !is_private_anonymous(perms, inode, line + name)) {
+    if (mapping.low > covered ||
+        !is_private_anonymous(mapping.perms, mapping.inode, mapping.name)) {
       break;
     }
-    covered = high;
+    covered = mapping.high;
     whole = covered >= end;
   }
   free(line);

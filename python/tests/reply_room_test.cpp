@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -24,14 +25,17 @@ struct HandOver {
 // Every byte told from its neighbours and from a page's worth away.
 char pattern(std::size_t at) { return static_cast<char>((at * 7 + at / 4093) % 251); }
 
+// Memory from the allocator, as the interpreter's objects have it.
+using MallocBlock = std::unique_ptr<char, decltype(&std::free)>;
+
 class ReplyRoom : public testing::TestWithParam<HandOver> {};
 
 TEST_P(ReplyRoom, HandsOverItsRepliesWhole) {
   const HandOver& hand_over = GetParam();
   const std::size_t length = hand_over.length;
-  auto* const block = static_cast<char*>(std::malloc(length + 64));
+  MallocBlock block(static_cast<char*>(std::malloc(length + 64)), &std::free);
   ASSERT_NE(block, nullptr);
-  char* const to = block + 48;
+  char* const to = block.get() + 48;
   price_reply_room room;
   const std::size_t first_room = hand_over.grown ? length / 2 + 1 : length;
   const std::uintptr_t like =
@@ -50,12 +54,11 @@ TEST_P(ReplyRoom, HandsOverItsRepliesWhole) {
     wrong += to[at] != pattern(at) ? std::size_t{1} : std::size_t{0};
   }
   EXPECT_EQ(wrong, 0U);
-  std::free(block);
+  block.reset();
   // The memory back with the allocator, used again whole.
-  auto* const again = static_cast<char*>(std::malloc(length + 64));
+  const MallocBlock again(static_cast<char*>(std::malloc(length + 64)), &std::free);
   ASSERT_NE(again, nullptr);
-  std::memset(again, 1, length + 64);
-  std::free(again);
+  std::memset(again.get(), 1, length + 64);
 }
 
 TEST(ReplyRoomUnused, IsGivenBack) {
