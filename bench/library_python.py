@@ -1,8 +1,15 @@
 """The Python module against its baselines, interleaved rounds, each figure
 the median, on one CPU (library.sh sets it):
   price.replies on 10^7 lines of the mix in memory, and price.replies_into
-  over it through one reused 1 MiB buffer, against price-batch -T 1 on the
-  same file;
+  over it through one reused 1 MiB buffer, against price-batch -T 1 < FILE >
+  /dev/null on the same file: each side timed doing its own job, price-batch
+  reading its input and writing its replies to a file that keeps nothing, the
+  module answering bytes a caller holds with bytes it returns. Beside them,
+  price.replies over the file mapped (mmap), which reads the file as
+  price-batch does, and price.replies(open(FILE, "rb").read()), whose read
+  into fresh memory is the caller's, the same whatever answers the bytes;
+  the memory a price.replies call takes above what the process held before,
+  its input read already, against its replies' length;
   price.of_each against the C call it makes (price_of_each through ctypes on
   libprice.so.1), on 10^7 elements;
   price.reply and price.of a call, against the same C call through ctypes
@@ -10,6 +17,9 @@ the median, on one CPU (library.sh sets it):
     python3 library_python.py LINES_FILE PRICE_BATCH LIBPRICE"""
 
 import ctypes
+import mmap
+import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -20,10 +30,31 @@ import numpy
 import price
 
 path, batch, libprice = sys.argv[1], sys.argv[2], sys.argv[3]
-with open(path, "rb") as source:
-    data = source.read()
+
+
+def read_file():
+    with open(path, "rb") as source:
+        return source.read()
+
+
+def replies_to_mapped_file():
+    with open(path, "rb") as source:
+        with mmap.mmap(source.fileno(), 0, access=mmap.ACCESS_READ) as mapped:
+            return price.replies(mapped)
+
+
+def most_memory():
+    """The process's peak resident memory so far, in bytes (Linux counts KiB)."""
+    return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+
+
+data = read_file()
+before = most_memory()
+answered_length = len(price.replies(data))
+call_memory = most_memory() - before
 expected = subprocess.run([batch, "-T", "1", path], capture_output=True, check=True).stdout
 assert price.replies(data) == expected, "price.replies differs from price-batch"
+assert replies_to_mapped_file() == expected, "price.replies of the mapped file differs"
 window = bytearray(1 << 20)
 
 
@@ -90,10 +121,16 @@ def module_prices():
             pass
 
 
+def batch_to_nothing():
+    with open(path, "rb") as source, open(os.devnull, "wb") as nothing:
+        subprocess.run([batch, "-T", "1"], stdin=source, stdout=nothing, check=True)
+
+
 work = {
-    "batch": lambda: subprocess.run([batch, "-T", "1", path], stdout=subprocess.DEVNULL,
-                                    check=True),
+    "batch": batch_to_nothing,
     "replies": lambda: price.replies(data),
+    "mapped_replies": replies_to_mapped_file,
+    "read_replies": lambda: price.replies(read_file()),
     "replies_into": replies_into_window,
     "c_each": lambda: c_each(areas.ctypes.data, quantities.ctypes.data, count,
                              prices.ctypes.data, statuses.ctypes.data),
@@ -108,11 +145,18 @@ for _ in range(7):
         run()
         times[name].append(time.perf_counter() - start)
 median = {name: statistics.median(values) for name, values in times.items()}
-rows = [("price-batch -T 1", "batch", "batch"), ("price.replies", "replies", "batch"),
+rows = [("price-batch -T 1 < FILE >/dev/null", "batch", "batch"),
+        ("price.replies(data)", "replies", "batch"),
         ("price.replies_into, 1 MiB", "replies_into", "batch"),
+        ("price.replies(FILE mapped)", "mapped_replies", "batch"),
+        ("price.replies(FILE read)", "read_replies", "batch"),
         ("price_of_each (C, ctypes)", "c_each", "c_each"), ("price.of_each", "of_each", "c_each"),
         (f"price_reply x{calls} (ctypes)", "c_reply", "c_reply"),
         (f"price.reply x{calls}", "reply", "c_reply"),
         (f"price_of x{calls} (ctypes)", "c_of", "c_of"), (f"price.of x{calls}", "of", "c_of")]
+print(f"{'':34} {'median':>11}  ratio  rounds' fastest to slowest, ms")
 for label, name, base in rows:
-    print(f"{label:32} {median[name] * 1e3:8.1f} ms  {median[name] / median[base]:.3f}")
+    print(f"{label:34} {median[name] * 1e3:8.1f} ms  {median[name] / median[base]:.3f}"
+          f"  {min(times[name]) * 1e3:.0f} to {max(times[name]) * 1e3:.0f}")
+print(f"price.replies took {call_memory / 1e6:.1f} MB above its {len(data) / 1e6:.1f} MB input "
+      f"for {answered_length / 1e6:.1f} MB of replies ({call_memory / answered_length:.2f}x)")

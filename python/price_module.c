@@ -16,7 +16,7 @@
 
 #include <price/price.h>
 
-#include "page_advice.h"
+#include "reply_room.h"
 #include "whole_input.h"
 
 /* Inputs shorter than this are answered holding the interpreter's lock: letting
@@ -92,48 +92,104 @@ static PyObject *reply(PyObject *module, PyObject *request) {
   return PyUnicode_FromStringAndSize(line, (Py_ssize_t)length - 1);
 }
 
-/* The replies copied a piece at a time, each piece's pages given back once
- * copied: the replies are held twice for a piece, not for their length. */
-static void move_replies(char *to, char *from, size_t length) {
-  const size_t piece = (size_t)8 << 20;
-  for (size_t done = 0; done < length; done += piece) {
-    const size_t size = length - done < piece ? length - done : piece;
-    memcpy(to + done, from + done, size);
-    price_give_back_pages(from + done, size);
+/* Where the storage of a new bytes object of size bytes starts, for its
+ * offset within a page: the interpreter's allocator puts large blocks at one
+ * offset in their pages. 0 when there is no memory for one. */
+static uintptr_t bytes_storage_address(size_t size) {
+  if (size > (size_t)PY_SSIZE_T_MAX) {
+    return 0;
+  }
+  PyObject *probe = PyBytes_FromStringAndSize(NULL, (Py_ssize_t)size);
+  if (probe == NULL) {
+    PyErr_Clear();
+    return 0;
+  }
+  const uintptr_t address = (uintptr_t)PyBytes_AsString(probe);
+  Py_DECREF(probe);
+  return address;
+}
+
+/* The replies to a whole input written into the room, grown while they need
+ * more: their bytes, or -1 when memory ran out. */
+static Py_ssize_t answer_whole_input(price_whole_input *whole, price_reply_room *room) {
+  size_t written = 0;
+  for (;;) {
+    if (room->room - written < PRICE_REPLY_MAX &&
+        (price_reply_room_grow(room) != 0 || room->room > (size_t)PY_SSIZE_T_MAX)) {
+      return -1;
+    }
+    const size_t more =
+        price_whole_input_next(whole, room->replies + written, room->room - written);
+    if (more == 0) {
+      return (Py_ssize_t)written;
+    }
+    written += more;
   }
 }
 
+/* The replies are written into a room of the module's own, at first twice
+ * the input's length (more than the usual requests need), then handed over to
+ * a bytes object made at their length: it cannot be made first and shrunk
+ * through the public API. */
 static PyObject *replies(PyObject *module, PyObject *data) {
   (void)module;
   input_bytes input;
   if (take_input(data, &input, 1) != 0) {
     return NULL;
   }
-  price_whole_replies replied;
-  if (input.length < PRICE_LONG_INPUT) {
-    replied = price_reply_to_whole_input(input.bytes, (size_t)input.length);
-  } else {
-    Py_BEGIN_ALLOW_THREADS replied = price_reply_to_whole_input(input.bytes, (size_t)input.length);
+  const int long_input = input.length >= PRICE_LONG_INPUT;
+  price_whole_input whole;
+  int begun;
+  if (long_input) {
+    Py_BEGIN_ALLOW_THREADS begun =
+        price_whole_input_begin(&whole, input.bytes, (size_t)input.length);
     Py_END_ALLOW_THREADS
+  } else {
+    begun = price_whole_input_begin(&whole, input.bytes, (size_t)input.length);
   }
-  release_input(&input);
-  if (replied.replies == NULL && replied.length != 0) {
+  price_reply_room room;
+  if (begun != 0 || whole.left > (size_t)PY_SSIZE_T_MAX / 4) {
+    if (begun == 0) {
+      price_whole_input_end(&whole);
+    }
+    release_input(&input);
     return PyErr_NoMemory();
   }
-  /* Copied once into the bytes object: it cannot be made first and shrunk
-   * to the replies' length through the public API. */
-  PyObject *result = PyBytes_FromStringAndSize(NULL, (Py_ssize_t)replied.length);
-  if (result != NULL) {
-    char *storage = PyBytes_AsString(result);
-    price_advise_huge_pages(storage, replied.length);
-    if (replied.length < PRICE_LONG_INPUT) {
-      memcpy(storage, replied.replies, replied.length);
-    } else {
-      Py_BEGIN_ALLOW_THREADS move_replies(storage, replied.replies, replied.length);
-      Py_END_ALLOW_THREADS
-    }
+  const size_t first_room = 2 * whole.left + PRICE_REPLY_MAX;
+  const uintptr_t like =
+      first_room < PRICE_REPLY_ROOM_PAGES_FROM ? 0 : bytes_storage_address(first_room);
+  if (price_reply_room_take(&room, first_room, like) != 0) {
+    price_whole_input_end(&whole);
+    release_input(&input);
+    return PyErr_NoMemory();
   }
-  free(replied.replies);
+  Py_ssize_t written;
+  if (long_input) {
+    Py_BEGIN_ALLOW_THREADS written = answer_whole_input(&whole, &room);
+    Py_END_ALLOW_THREADS
+  } else {
+    written = answer_whole_input(&whole, &room);
+  }
+  price_whole_input_end(&whole);
+  release_input(&input);
+  PyObject *result = written < 0 ? NULL : PyBytes_FromStringAndSize(NULL, written);
+  if (result == NULL) {
+    price_reply_room_give_back(&room);
+    return written < 0 ? PyErr_NoMemory() : NULL;
+  }
+  char *const storage = PyBytes_AsString(result);
+  int handed;
+  if (written < PRICE_LONG_INPUT) {
+    handed = price_reply_room_hand_over(&room, storage, (size_t)written);
+  } else {
+    Py_BEGIN_ALLOW_THREADS handed = price_reply_room_hand_over(&room, storage, (size_t)written);
+    Py_END_ALLOW_THREADS
+  }
+  if (handed != 0) {
+    /* Its storage is gone: the object is never given back, so that no one
+     * touches that memory again. */
+    return PyErr_NoMemory();
+  }
   return result;
 }
 

@@ -38,8 +38,8 @@ def header_version():
 # through <cfenv> on any other.
 processor = "x86_64" if platform.machine().lower() in ("x86_64", "amd64") else "any_processor"
 each_loop = f"price_each_{processor}.cpp"
-page_advice = "page_advice_linux.c" if sys.platform.startswith("linux") else "page_advice_any_system.c"
-sources = (["price_module.c", "whole_input.cpp", page_advice]
+system_pages = "system_pages_linux.c" if sys.platform.startswith("linux") else "system_pages_any_system.c"
+sources = (["price_module.c", "whole_input.cpp", "reply_room.c", system_pages]
            + sorted(glob.glob(in_tree("src", "rule", "*.cpp")))
            + sorted(glob.glob(in_tree("src", "text", "*.cpp")))
            + [in_tree("src", "library", "c_interface.cpp"), in_tree("src", "library", each_loop)])

@@ -48,6 +48,9 @@ def replies(data: Union[str, BytesLike]) -> bytes:
     answered too. A UTF-8 byte order mark at the start is skipped, and UTF-16
     after its mark is answered as the same text in UTF-8, as price-batch does.
     replies(b"2,3.4\\n7,1\\n") is b"Price: 30.00\\nError in Area\\n".
+    A call takes about its replies' length in memory besides its input (and,
+    for UTF-16, the decoded text): the replies are written once, into the
+    bytes returned, not written and copied.
     """
     return _price.replies(data)
 

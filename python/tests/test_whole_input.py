@@ -41,6 +41,19 @@ def test_utf16_that_is_not_well_formed_is_answered_as_its_text_with_replacements
     assert price.replies(mark + data) == batch_replies(text)
 
 
+LINES = "2,3.4\n7,1\n1,250\n4,74.28\nx\n3,1e3\n0,9.04"
+
+
+@pytest.mark.parametrize("data", [
+    (LINES + "\n").encode() * 200_000 + b"2,1",  # replies larger than the room's pages start
+    b"\n" * 1_000_000,  # replies 15 times the input: the room grows
+    b"\xef\xbb\xbf" + (LINES + "\n").encode() * 200_000,
+    b"\xff\xfe" + ((LINES + "\n") * 100_000).encode("utf-16-le"),
+], ids=["lines", "outgrowing", "utf8-mark", "utf16"])
+def test_replies_to_a_large_whole_input_are_price_batchs(data):
+    assert price.replies(data) == batch_replies(data)
+
+
 def test_a_str_with_a_mark_is_answered_as_its_utf8():
     assert price.replies("\ufeff2,3.4") == b"Price: 30.00\n"
 
