@@ -22,9 +22,11 @@ struct CommonLine {
 // that a program writes. Every other line, from [first, last), is left to the
 // general reader. With kLastEndsLine, where `last` is the end of the whole
 // input (a request given alone), it ends a line as a LF does, and `next` is
-// `last`.
+// `last`. Always inlined, as the short decimal's reader in it: clang's
+// link-time inliner otherwise leaves one of them a call in the loop over
+// lines (143.6 to 153.6 instructions a line against 120.4 in the musl build).
 template <bool kLastEndsLine = false>
-inline CommonLine read_common_line(const char* first, const char* last) {
+[[gnu::always_inline]] inline CommonLine read_common_line(const char* first, const char* last) {
   constexpr CommonLine kNotCommon = {nullptr, 0, {}};
   if (last - first < (kLastEndsLine ? 3 : 4)) {
     return kNotCommon;  // the shortest is "0,0\n", or "0,0" at the end
@@ -37,7 +39,12 @@ inline CommonLine read_common_line(const char* first, const char* last) {
   while (p != last && *p == ' ') {
     ++p;
   }
-  const ShortDecimalRead quantity = read_short_decimal<kLastEndsLine>(p, last);
+  ShortDecimalRead quantity;
+  if constexpr (kLastEndsLine) {
+    quantity = read_short_decimal_alone(p, last);
+  } else {
+    quantity = read_short_decimal(p, last);
+  }
   p = quantity.end;
   if (p == nullptr) {
     return kNotCommon;

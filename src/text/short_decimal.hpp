@@ -50,12 +50,8 @@ namespace detail {
 // is checked against `last`.
 inline constexpr std::ptrdiff_t kFarFromEnd = 2 * kMaxShortDecimalDigits + 3;
 
-// Always inlined, as the reader below: a caller built without whole-program
-// optimisation (the library) would otherwise call them, at a cost of a tenth
-// of its request's instructions.
 template <bool kNearEnd, bool kLastEndsIt>
-[[gnu::always_inline]] inline ShortDecimalRead read_short_decimal(const char* first,
-                                                                  const char* last) {
+inline ShortDecimalRead read_short_decimal(const char* first, const char* last) {
   const auto more = [last](const char* p) { return !kNearEnd || p != last; };
   const auto digit_at = [](const char* p) { return static_cast<unsigned>(*p - '0'); };
   std::uint32_t digits = 0;
@@ -88,14 +84,24 @@ template <bool kNearEnd, bool kLastEndsIt>
 // Reads the short decimal at the start of [first, last). `end` is the first
 // character that is not part of it, before `last`: the caller decides whether
 // the number may end there. Null `end` when the text there does not start with
-// a short decimal, or `last` comes first; with kLastEndsIt, where the text
-// itself ends at `last`, `last` may be its `end`.
-template <bool kLastEndsIt = false>
+// a short decimal, or `last` comes first. Always inlined, as the common
+// line's reader that calls it (common_line.hpp).
 [[gnu::always_inline]] inline ShortDecimalRead read_short_decimal(const char* first,
                                                                   const char* last) {
-  return last - first >= detail::kFarFromEnd
-             ? detail::read_short_decimal<false, kLastEndsIt>(first, last)
-             : detail::read_short_decimal<true, kLastEndsIt>(first, last);
+  return last - first >= detail::kFarFromEnd ? detail::read_short_decimal<false, false>(first, last)
+                                             : detail::read_short_decimal<true, false>(first, last);
+}
+
+// As read_short_decimal for a request given alone, whose text ends at `last`:
+// `last` may be its `end`. Inlined whole into its caller: the library, built
+// without whole-program optimisation, would otherwise call the reader, at a
+// cost of a tenth of a request's instructions. The loop over a buffer's lines
+// is left to the compiler: there, with both forms inlined, clang's musl
+// build took 153.6 instructions a line against 120.4.
+[[gnu::always_inline, gnu::flatten]] inline ShortDecimalRead read_short_decimal_alone(
+    const char* first, const char* last) {
+  return last - first >= detail::kFarFromEnd ? detail::read_short_decimal<false, true>(first, last)
+                                             : detail::read_short_decimal<true, true>(first, last);
 }
 
 }  // namespace price
