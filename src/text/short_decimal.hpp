@@ -89,11 +89,14 @@ template <bool kNearEnd, bool kLastEndsIt>
 // character that is not part of it, before `last`: the caller decides whether
 // the number may end there. Null `end` when the text there does not start with
 // a short decimal, or `last` comes first; with kLastEndsIt, where the text
-// itself ends at `last`, `last` may be its `end`.
+// itself ends at `last`, `last` may be its `end`. A text that ends at `last`
+// (a request given alone) is read checking the end at each character: it
+// holds kFarFromEnd characters only where it is too long to be a common line,
+// and a test for that costs it more than it saves.
 template <bool kLastEndsIt = false>
 [[gnu::always_inline]] inline ShortDecimalRead read_short_decimal(const char* first,
                                                                   const char* last) {
-  return last - first >= detail::kFarFromEnd
+  return !kLastEndsIt && last - first >= detail::kFarFromEnd
              ? detail::read_short_decimal<false, kLastEndsIt>(first, last)
              : detail::read_short_decimal<true, kLastEndsIt>(first, last);
 }
