@@ -65,8 +65,7 @@ constexpr std::array<std::uint8_t, kTabledHalves> tabled_price_lengths() {
 
 namespace detail {
 
-constexpr std::array<detail::PriceText, kTabledHalves> kTabledPriceTexts = tabled_price_texts();
-constexpr std::array<std::uint8_t, kTabledHalves> kTabledPriceLengths = tabled_price_lengths();
+constexpr TabledPrices kTabledPrices = {tabled_price_texts(), tabled_price_lengths()};
 
 // The price of `halves` half units, as "%.2f" and a newline write it,
 // reckoned digit by digit.
