@@ -33,17 +33,20 @@ inline CommonLine read_common_line(const char* first, const char* last) {
   if (static_cast<unsigned>(area_code) > 9 || first[1] != ',') {
     return kNotCommon;
   }
+  // The spaces: first + 2 lies before `last`, by the length checked above.
   const char* p = first + 2;
-  while (p != last && *p == ' ') {
-    ++p;
+  while (*p == ' ' && ++p != last) {
   }
   const ShortDecimalRead quantity = read_short_decimal<kLastEndsLine>(p, last);
   p = quantity.end;
   if (p == nullptr) {
     return kNotCommon;
   }
+  // The decimal given field by field: copied whole, GCC packs its two fields
+  // into one register and unpacks them through the stack, 5 instructions a
+  // line.
   if (kLastEndsLine && p == last) {
-    return {last, area_code, quantity.decimal};
+    return {last, area_code, {quantity.decimal.digits, quantity.decimal.fraction_digits}};
   }
   if (*p == '\r' && p + 1 != last) {
     ++p;
@@ -51,7 +54,7 @@ inline CommonLine read_common_line(const char* first, const char* last) {
   if (*p != '\n') {
     return kNotCommon;
   }
-  return {p + 1, area_code, quantity.decimal};
+  return {p + 1, area_code, {quantity.decimal.digits, quantity.decimal.fraction_digits}};
 }
 
 // The reply to a common line: the one the general reader gives it, from the
