@@ -1,7 +1,8 @@
 // Every short decimal, read by hand as price-batch's common line reads it,
 // against fast_float: each text of 1 to kMaxShortDecimalDigits digits (leading
 // zeros included) with no point or a point at each place before, among or after
-// them must be read whole by read_short_decimal, and short_decimal_value must
+// them must be read whole by read_short_decimal, in the midst of a text, at
+// its end and as a whole request, and short_decimal_value must
 // give fast_float's float for the same text, bit for bit. About 1.1 x 10^9
 // texts. A plain program, so that every toolchain builds it: it prints its
 // counts and exits 1 on a difference.
@@ -75,16 +76,22 @@ Text first_text(const Slice& slice, std::array<std::size_t, kMaxShortDecimalDigi
   return text;
 }
 
-// Read in the midst of a text (a word at a time) and at its very end, with
-// the LF the last character there (a character at a time), the same.
+bool same_decimal(const ShortDecimal& one, const ShortDecimal& other) {
+  return one.digits == other.digits && one.fraction_digits == other.fraction_digits;
+}
+
+// Read in the midst of a text (a word at a time), at its very end with the
+// LF the last character there (a character at a time), and as a request given
+// alone, whose end is the number's (price_reply's), the same.
 bool reads_as_fast_float(const Text& text) {
   const char* const first = text.chars.data();
   const char* const end = first + text.length;
   const ShortDecimalRead read = read_short_decimal(first, first + kMaxText);
   const ShortDecimalRead read_at_end = read_short_decimal(first, end + 1);
-  if (read.end != end || read_at_end.end != end ||
-      read.decimal.digits != read_at_end.decimal.digits ||
-      read.decimal.fraction_digits != read_at_end.decimal.fraction_digits) {
+  const ShortDecimalRead read_as_request = read_short_decimal_alone(first, end);
+  if (read.end != end || read_at_end.end != end || read_as_request.end != end ||
+      !same_decimal(read.decimal, read_at_end.decimal) ||
+      !same_decimal(read.decimal, read_as_request.decimal)) {
     return false;
   }
   float expected = 0.0F;
@@ -134,9 +141,10 @@ int refused_longer_texts(int& tried) {
         text[at++] = '.';
       }
       text[at] = '\n';
-      tried += 2;
+      tried += 3;
       refused += read_short_decimal(text.data(), text.data() + at + 1).end == nullptr ? 1 : 0;
       refused += read_short_decimal(text.data(), text.data() + kMaxText).end == nullptr ? 1 : 0;
+      refused += read_short_decimal_alone(text.data(), text.data() + at).end == nullptr ? 1 : 0;
     }
   }
   return refused;

@@ -19,11 +19,15 @@ extern "C" {
 
 std::size_t price_reply(const char* request, std::size_t length, char* reply) {
   // A null request of no bytes is an empty view: the reader adds no offset
-  // to it but 0, and reads nothing.
-  return price::keeping_float_status([request, length, reply] {
-    return static_cast<std::size_t>(
-        price::reply_to_request(std::string_view(request, length), reply) - reply);
-  });
+  // to it but 0, and reads nothing. The arguments are the work's inputs, held
+  // in the registers they came in: captured, they were moved to others and
+  // back for the general reader's call (2 instructions a call).
+  return price::keeping_float_status(
+      [](const char* text, std::size_t size, char* out) {
+        return static_cast<std::size_t>(price::reply_to_request(std::string_view(text, size), out) -
+                                        out);
+      },
+      request, length, reply);
 }
 
 std::size_t price_replies(const char* lines, std::size_t length, char* replies, std::size_t room,

@@ -26,13 +26,11 @@ inline constexpr std::uint32_t kFloatFlags = 0x3F;
 // The register's reads and loads, ordered with every memory access around
 // them (the memory clobber): the compiler moves arithmetic freely across
 // intrinsics that touch the register, as it knows nothing of the flags.
-inline std::uint32_t read_float_status() {
-  std::uint32_t status = 0;
+inline void store_float_status(volatile std::uint32_t& status) {
   asm volatile("stmxcsr %0" : "=m"(status) : : "memory");
-  return status;
 }
 
-inline void load_float_status(std::uint32_t status) {
+inline void load_float_status(const volatile std::uint32_t& status) {
   asm volatile("ldmxcsr %0" : : "m"(status) : "memory");
 }
 
@@ -55,9 +53,15 @@ void hold(Value& value) {
 // memory is written before the restore, and its result made before it.
 template <typename Work, typename... Inputs>
 auto keeping_float_status(Work work, Inputs... inputs) {
-  const std::uint32_t caller = detail::read_float_status();
+  // The caller's status stays in the memory that stmxcsr stores it in, and
+  // ldmxcsr loads it from there: held in a register across the work, it took
+  // a register saved and restored and a store back for the load (3
+  // instructions of price_reply's 135).
+  volatile std::uint32_t caller;
+  detail::store_float_status(caller);
   if ((caller & ~detail::kFloatFlags) != detail::kOwnFloatStatus) {
-    detail::load_float_status(detail::kOwnFloatStatus);
+    const volatile std::uint32_t own = detail::kOwnFloatStatus;
+    detail::load_float_status(own);
   }
   (detail::hold(inputs), ...);
   auto result = work(std::move(inputs)...);

@@ -35,9 +35,9 @@ template <bool kLastEndsLine = false>
   if (static_cast<unsigned>(area_code) > 9 || first[1] != ',') {
     return kNotCommon;
   }
+  // The spaces: first + 2 lies before `last`, by the length checked above.
   const char* p = first + 2;
-  while (p != last && *p == ' ') {
-    ++p;
+  while (*p == ' ' && ++p != last) {
   }
   ShortDecimalRead quantity;
   if constexpr (kLastEndsLine) {
@@ -49,8 +49,11 @@ template <bool kLastEndsLine = false>
   if (p == nullptr) {
     return kNotCommon;
   }
+  // The decimal given field by field: copied whole, GCC packs its two fields
+  // into one register and unpacks them through the stack, 5 instructions a
+  // line.
   if (kLastEndsLine && p == last) {
-    return {last, area_code, quantity.decimal};
+    return {last, area_code, {quantity.decimal.digits, quantity.decimal.fraction_digits}};
   }
   if (*p == '\r' && p + 1 != last) {
     ++p;
@@ -58,7 +61,7 @@ template <bool kLastEndsLine = false>
   if (*p != '\n') {
     return kNotCommon;
   }
-  return {p + 1, area_code, quantity.decimal};
+  return {p + 1, area_code, {quantity.decimal.digits, quantity.decimal.fraction_digits}};
 }
 
 // The reply to a common line: the one the general reader gives it, from the

@@ -15,17 +15,17 @@ char* general_reply_to_line(std::string_view line, char* out) {
   return write_reply_line(read_and_price(feed), out);
 }
 
-char* general_reply_to_request(std::string_view request, char* out) {
+char* general_reply_to_request(const char* request, std::size_t size, char* out) {
   constexpr std::size_t kShortRequest = 64;
-  if (request.size() >= kShortRequest) {
-    return general_reply_to_line(request, out);
+  if (size >= kShortRequest) {
+    return general_reply_to_line(std::string_view(request, size), out);
   }
   char line[kShortRequest];
-  if (!request.empty()) {
-    std::memcpy(line, request.data(), request.size());
+  if (size != 0) {
+    std::memcpy(line, request, size);
   }
-  line[request.size()] = '\n';
-  return general_reply_to_line(std::string_view(line, request.size() + 1), out);
+  line[size] = '\n';
+  return general_reply_to_line(std::string_view(line, size + 1), out);
 }
 
 }  // namespace price

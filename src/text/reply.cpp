@@ -65,44 +65,47 @@ constexpr std::array<std::uint8_t, kTabledHalves> tabled_price_lengths() {
 
 namespace detail {
 
-constexpr std::array<detail::PriceText, kTabledHalves> kTabledPriceTexts = tabled_price_texts();
-constexpr std::array<std::uint8_t, kTabledHalves> kTabledPriceLengths = tabled_price_lengths();
+constexpr TabledPrices kTabledPrices = {tabled_price_texts(), tabled_price_lengths()};
+
+// Writes `number`, below 10'000, with no leading zeros, at out and returns
+// its end: four digits from two pairs, the leading zeros shifted out, with no
+// branch on the number of digits. Stores 4 bytes whatever its length.
+char* write_up_to_four_digits(std::uint32_t number, char* out) {
+  const std::uint32_t digits = kLittleEndian ? pair_of(number / 100) | pair_of(number % 100) << 16
+                                             : pair_of(number / 100) << 16 | pair_of(number % 100);
+  const int length = whole_digits(number);
+  // In memory order the first digit is the lowest byte, whichever the byte order.
+  const int cut = 8 * (4 - length);
+  const std::uint32_t shown = kLittleEndian ? digits >> cut : digits << cut;
+  std::memcpy(out, &shown, sizeof shown);
+  return out + length;
+}
+
+// Writes `number`, below 10'000, as four digits, leading zeros included.
+char* write_four_digits(std::uint32_t number, char* out) {
+  const std::uint32_t digits = kLittleEndian ? pair_of(number / 100) | pair_of(number % 100) << 16
+                                             : pair_of(number / 100) << 16 | pair_of(number % 100);
+  std::memcpy(out, &digits, sizeof digits);
+  return out + 4;
+}
 
 // The price of `halves` half units, as "%.2f" and a newline write it,
-// reckoned digit by digit.
+// reckoned digit by digit: its whole part in groups of four digits, the
+// first without its leading zeros, rather than pair by pair from the last.
 char* write_price_digits(std::uint32_t halves, char* out) {
-  auto whole = halves / 2;
+  constexpr std::uint32_t kGroup = 10'000;
+  const std::uint32_t whole = halves / 2;
   const std::string_view cents = halves % 2 != 0 ? ".50\n" : ".00\n";
-  if (whole < 10'000) {
-    // Most prices: four digits from two pairs, the leading zeros shifted out,
-    // with no branch on the number of digits.
-    const std::uint32_t digits = kLittleEndian ? pair_of(whole / 100) | pair_of(whole % 100) << 16
-                                               : pair_of(whole / 100) << 16 | pair_of(whole % 100);
-    const int length = whole_digits(whole);
-    // In memory order the first digit is the lowest byte, whichever the byte order.
-    const int cut = 8 * (4 - length);
-    const std::uint32_t shown = kLittleEndian ? digits >> cut : digits << cut;
-    std::memcpy(out, &shown, sizeof shown);
-    out += length;
+  if (whole < kGroup) {
+    out = write_up_to_four_digits(whole, out);
+  } else if (whole < kGroup * kGroup) {
+    out = write_up_to_four_digits(whole / kGroup, out);
+    out = write_four_digits(whole % kGroup, out);
   } else {
-    // The whole part, written from its last digit back, two digits at a time,
-    // into the first kMostDigits of a buffer twice as long, then copied out as
-    // a fixed number of bytes: the digits are never counted first.
-    constexpr std::size_t kMostDigits = 10;  // of a 32-bit number
-    char digits[2 * kMostDigits] = {};
-    char* first = digits + kMostDigits;
-    for (; whole >= 100; whole /= 100) {
-      first -= 2;
-      std::copy_n(kDigitPairs.data() + std::size_t{2} * (whole % 100), 2, first);
-    }
-    if (whole >= 10) {
-      first -= 2;
-      std::copy_n(kDigitPairs.data() + std::size_t{2} * whole, 2, first);
-    } else {
-      *--first = static_cast<char>('0' + whole);
-    }
-    std::memcpy(out, first, kMostDigits);
-    out += digits + kMostDigits - first;
+    // At most 2^31 - 1: two digits before the two groups.
+    out = write_up_to_four_digits(whole / (kGroup * kGroup), out);
+    out = write_four_digits(whole / kGroup % kGroup, out);
+    out = write_four_digits(whole % kGroup, out);
   }
   std::copy_n(cents.data(), 4, out);
   return out + 4;

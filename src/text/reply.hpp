@@ -49,11 +49,15 @@ namespace detail {
 
 // The text of each price below kTabledHalves / 2 after "Price: ": its digits,
 // its cents and the LF, in 8 bytes, so that it is written as one word; and the
-// length of each, looked up rather than counted. Made by the compiler in
-// reply.cpp.
+// length of each, looked up rather than counted. One object, so that code
+// built position-independent (the library) finds both from one address.
+// Made by the compiler in reply.cpp.
 using PriceText = std::array<char, 8>;
-extern const std::array<PriceText, kTabledHalves> kTabledPriceTexts;
-extern const std::array<std::uint8_t, kTabledHalves> kTabledPriceLengths;
+struct TabledPrices {
+  std::array<PriceText, kTabledHalves> texts;
+  std::array<std::uint8_t, kTabledHalves> lengths;
+};
+extern const TabledPrices kTabledPrices;
 
 // The price of `halves` half units after "Price: ", as "%.2f" and a newline
 // write it, reckoned digit by digit, at out, and its end.
@@ -72,8 +76,8 @@ inline char* write_price_line(std::uint32_t halves, char* out) {
   std::memcpy(out, "Price: ", 8);
   out += 7;
   if (halves < kTabledHalves) {
-    std::memcpy(out, detail::kTabledPriceTexts[halves].data(), sizeof(detail::PriceText));
-    return out + std::size_t{detail::kTabledPriceLengths[halves]};
+    std::memcpy(out, detail::kTabledPrices.texts[halves].data(), sizeof(detail::PriceText));
+    return out + std::size_t{detail::kTabledPrices.lengths[halves]};
   }
   return detail::write_price_digits(halves, out);
 }

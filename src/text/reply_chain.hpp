@@ -67,7 +67,7 @@ inline char* reply_to_request(std::string_view request, char* out) {
   if (common.next != nullptr) {
     return write_common_line_reply(common, out);
   }
-  return general_reply_to_request(request, out);
+  return general_reply_to_request(request.data(), request.size(), out);
 }
 
 // A feed that gives a block already taken from `feed` first, then the rest of

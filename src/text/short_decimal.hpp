@@ -93,15 +93,17 @@ inline ShortDecimalRead read_short_decimal(const char* first, const char* last) 
 }
 
 // As read_short_decimal for a request given alone, whose text ends at `last`:
-// `last` may be its `end`. Inlined whole into its caller: the library, built
-// without whole-program optimisation, would otherwise call the reader, at a
-// cost of a tenth of a request's instructions. The loop over a buffer's lines
-// is left to the compiler: there, with both forms inlined, clang's musl
-// build took 153.6 instructions a line against 120.4.
+// `last` may be its `end`. It is read checking the end at each character: it
+// holds kFarFromEnd characters only where it is too long to be a common line,
+// and a test for that costs it more than it saves. Inlined whole into its
+// caller: the library, built without whole-program optimisation, would
+// otherwise call the reader, at a cost of a tenth of a request's
+// instructions. The loop over a buffer's lines is left to the compiler:
+// there, with the reader's forms forced inline, clang's musl build took 153.6
+// instructions a line against 120.4.
 [[gnu::always_inline, gnu::flatten]] inline ShortDecimalRead read_short_decimal_alone(
     const char* first, const char* last) {
-  return last - first >= detail::kFarFromEnd ? detail::read_short_decimal<false, true>(first, last)
-                                             : detail::read_short_decimal<true, true>(first, last);
+  return detail::read_short_decimal<true, true>(first, last);
 }
 
 }  // namespace price
