@@ -75,9 +75,19 @@ static void copy_replies(char *to, char *from, size_t length) {
   }
 }
 
+/* Unmaps [first, last) of the room's pages, if any. */
+static void unmap_range(char *first, char *last) {
+  if (last > first) {
+    price_unmap_pages(first, (size_t)(last - first));
+  }
+}
+
 /* The whole pages of to's replies moved there, the bytes before and after
- * them copied. */
-static int move_replies(char *to, char *from, size_t length) {
+ * them copied. Once they have moved, the room's pages are unmapped around the
+ * hole the move left, never over it: another thread may have been given that
+ * address range since, and it is not the room's any more. */
+static int move_replies(price_reply_room *reply_room, char *to, size_t length) {
+  char *const from = reply_room->replies;
   const size_t page = price_page_size();
   const size_t head = round_up((uintptr_t)to, page) - (uintptr_t)to;
   const size_t body = (length - head) / page * page;
@@ -85,6 +95,10 @@ static int move_replies(char *to, char *from, size_t length) {
   memcpy(to + head + body, from + head + body, length - head - body);
   switch (price_move_pages(to + head, from + head, body)) {
     case PRICE_PAGES_MOVED:
+      unmap_range(reply_room->pages, from + head);
+      unmap_range(from + head + body, reply_room->pages + reply_room->mapped);
+      reply_room->pages = NULL;
+      reply_room->replies = NULL;
       return 0;
     case PRICE_PAGES_NOT_MOVED:
       copy_replies(to + head, from + head, body);
@@ -98,7 +112,7 @@ int price_reply_room_hand_over(price_reply_room *reply_room, char *to, size_t le
   int handed = 0;
   if (reply_room->pages != NULL && length >= PRICE_REPLY_ROOM_PAGES_FROM &&
       (uintptr_t)to % price_page_size() == (uintptr_t)reply_room->replies % price_page_size()) {
-    handed = move_replies(to, reply_room->replies, length);
+    handed = move_replies(reply_room, to, length);
   } else {
     copy_replies(to, reply_room->replies, length);
   }
@@ -107,7 +121,7 @@ int price_reply_room_hand_over(price_reply_room *reply_room, char *to, size_t le
 }
 
 void price_reply_room_give_back(price_reply_room *reply_room) {
-  if (reply_room->pages != NULL) {
+  if (reply_room->pages != NULL) { /* none once they have moved */
     price_unmap_pages(reply_room->pages, reply_room->mapped);
   } else {
     free(reply_room->replies);
