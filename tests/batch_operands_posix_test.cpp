@@ -187,6 +187,25 @@ TEST(BatchOperandsTest, NamedStandardInputIsReadAsCatReadsIt) {
   EXPECT_EQ(run.standard_error, "price-batch: /dev/stdin: No such file or directory\n");
   EXPECT_EQ(run.exit_status, 1);
 }
+
+// With no descriptor to spare, a name of the system's for standard input
+// reads the standard input the program was given where it stands.
+TEST(BatchOperandsTest, NamedStandardInputIsReadWithNoDescriptorToSpare) {
+  if (std::getenv("PRICE_UNDER_SANITIZER") != nullptr) {
+    GTEST_SKIP() << "a sanitizer's checks take descriptors of their own (a pipe to test memory)";
+  }
+  for (const testing::Input input : {testing::Input::pipe, testing::Input::automatic}) {
+    RunOptions options;
+    options.input = input;
+    options.arguments = {"/dev/stdin"};
+    options.limits.open_files = 3;
+    const ProgramRun run = run_program(kProgram, "2,3.4\n7,1\n", options);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.standard_output, "Price: 30.00\nError in Area\n");
+    EXPECT_EQ(run.standard_error, "");
+    EXPECT_EQ(run.exit_status, 0);
+  }
+}
 #endif
 
 // `-` with no standard input at all fails as standard input would, before or
@@ -274,6 +293,35 @@ TEST(BatchOperandsTest, CopyOfStandardInputIsClosedAfterTheLastDash) {
     exec 4>&-
     wait $pid; rm -f "$3" "$3.in")sh",
                                                     {kProgram, a.path(), fifo}, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(run.exit_status, 0);
+}
+
+// Each file named takes the place of standard input and holds no descriptor
+// of its own: while a later operand, a FIFO, is read, no descriptor but
+// standard input is a file named before it, or the FIFO.
+TEST(BatchOperandsTest, OperandsOpenedHoldNoDescriptorButStandardInput) {
+  const TemporaryFile a("no_leak_a", "0,1\n");
+  const TemporaryFile b("no_leak_b", "2,3.4\n");
+  const std::string fifo = a.path() + ".fifo";
+  const ProgramRun run = testing::run_shell_command(R"sh(
+    mkfifo "$4" || exit 1
+    "$1" "$2" "$3" "$4" > /dev/null 2>&1 & pid=$!
+    exec 4> "$4"
+    for try in $(seq 200); do
+      [ "$(readlink /proc/$pid/fd/0)" = "$(readlink -f "$4")" ] && break
+      sleep 0.05
+    done
+    for fd in /proc/$pid/fd/*; do
+      [ "$fd" = /proc/$pid/fd/0 ] && continue
+      for name in "$2" "$3" "$4"; do
+        [ "$(readlink "$fd")" = "$(readlink -f "$name")" ] && echo "still open: $fd $name"
+      done
+    done
+    exec 4>&-
+    wait $pid; rm -f "$4")sh",
+                                                    {kProgram, a.path(), b.path(), fifo}, "");
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.standard_output, "");
   EXPECT_EQ(run.exit_status, 0);

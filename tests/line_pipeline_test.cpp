@@ -11,8 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -226,6 +230,82 @@ TEST(WriteFailureTest, StopsAtTheFailedWrite) {
       });
 }
 
+// Gives its input a whole chunk or more a read, and every other read would
+// block, unforeseen; counts the waits for input once `stopped` is set.
+class AlternatelyBlockingSource final : public ByteSource {
+ public:
+  AlternatelyBlockingSource(std::string_view input, const std::atomic<bool>& stopped)
+      : input_(input), stopped_(stopped) {}
+  ReadResult read(char* buffer, std::size_t size) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (next_blocks_) {
+      next_blocks_ = false;
+      blocked_ = true;
+      blocked_once_.notify_all();
+      return {ReadStatus::would_block, 0, 0};
+    }
+    if (given_ == input_.size()) {
+      return {ReadStatus::ended, 0, 0};
+    }
+    const std::size_t n = std::min(size, input_.size() - given_);
+    std::copy_n(input_.data() + given_, n, buffer);
+    given_ += n;
+    next_blocks_ = true;
+    return {ReadStatus::data, n, 0};
+  }
+  bool readable_within(int /*milliseconds*/) override { return true; }
+  void wait_readable() override { waits_after_stop += stopped_ ? 1 : 0; }
+  // Until a read would have blocked, or a while at most, so that the caller
+  // goes on either way.
+  void await_block() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    blocked_once_.wait_for(lock, std::chrono::seconds(2), [this] { return blocked_; });
+  }
+  std::atomic<std::size_t> waits_after_stop{0};
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable blocked_once_;
+  std::string_view input_;
+  const std::atomic<bool>& stopped_;
+  std::size_t given_ = 0;
+  bool next_blocks_ = false;
+  bool blocked_ = false;
+};
+
+// Its first write fails, once a read has met a pause in the input: a thread
+// that fills the next chunk then waits for the replies before it.
+class FailingAfterABlockSink final : public ByteSink {
+ public:
+  explicit FailingAfterABlockSink(AlternatelyBlockingSource& source, std::atomic<bool>& failed)
+      : source_(source), failed_(failed) {}
+  WriteResult write(std::string_view /*bytes*/) override {
+    source_.await_block();
+    failed_ = true;
+    return {WriteStatus::failed, 0, ENOSPC};
+  }
+  void wait_writable() override {}
+
+ private:
+  AlternatelyBlockingSource& source_;
+  std::atomic<bool>& failed_;
+};
+
+// Once a write has failed, no read waits for input: at a terminal or a pipe
+// whose writer waits for the replies first, that wait would never end.
+TEST(WriteFailureTest, NoReadWaitsForInputAfterAFailedWrite) {
+  const std::string input = generated_lines(97, 400);
+  for (const unsigned threads : {2U, 4U, 16U}) {
+    std::atomic<bool> failed{false};
+    AlternatelyBlockingSource source(input, failed);
+    FailingAfterABlockSink sink(source, failed);
+    ChunkStore store(128);
+    const PipelineResult result = answer_stream(source, sink, PipelineOptions{threads, 128}, store);
+    EXPECT_EQ(result.outcome, Outcome::write_failed);
+    EXPECT_EQ(source.waits_after_stop.load(), 0U) << threads << " threads";
+  }
+}
+
 // An input that ends at once, and the end of input without a line.
 TEST(EmptyInputTest, NoLinesNoReplies) {
   for (const unsigned threads : {1U, 16U}) {
@@ -330,6 +410,34 @@ TEST(FileTest, AnswersEveryWholeLineBeforeAFailedRead) {
       ASSERT_EQ(run.output, ExpectedReplies(input).to_whole_lines(fail_at))
           << "failing at byte " << fail_at << ", chunks of " << shape.chunk_bytes;
     }
+  }
+}
+
+// A read that fails after lines whose replies outgrow their chunk's reply
+// space: those that did not fit at first are still answered, before the
+// failure is told, on either pipeline.
+TEST(ReadFailureTest, RepliesThatOutgrowTheirChunkAllPrecedeTheFailure) {
+  const std::string input =
+      "0,1\n" + std::string(300, '\n') + "2,3.4\n" + std::string(200, '\n') + "7,1";
+  const std::size_t fail_at = input.size() - 1;
+  const ExpectedReplies replies(input);
+  const std::string_view expected = replies.to_whole_lines(fail_at);
+  for (const Shape shape : {Shape{1, 64}, Shape{3, 64}, Shape{16, 128}}) {
+    const PipelineOptions options{shape.threads, shape.chunk_bytes};
+    for (const std::size_t read_size : {std::size_t{7}, std::size_t{1} << 20}) {
+      ReadPlan reads{read_size, true};
+      reads.fail_at = fail_at;
+      const PipelineRun run = run_pipeline(input, options, reads);
+      EXPECT_EQ(run.result.outcome, Outcome::read_failed);
+      EXPECT_TRUE(run.output == expected)
+          << "a stream, chunks of " << shape.chunk_bytes << ", reads of " << read_size << ": "
+          << run.output.size() << " reply bytes instead of " << expected.size();
+    }
+    const FileRun file = run_file(input, {0, input.size()}, options, 100, fail_at);
+    EXPECT_EQ(file.answered.result.outcome, Outcome::read_failed);
+    EXPECT_TRUE(file.output == expected)
+        << "a file, chunks of " << shape.chunk_bytes << ": " << file.output.size()
+        << " reply bytes instead of " << expected.size();
   }
 }
 
@@ -464,6 +572,25 @@ TEST(RequestsTest, OffsetFollowsTheRepliesWritten) {
   EXPECT_EQ(file.offset(), text.size());
 }
 
+// A file answered as price-batch answers it, with a write that fails once
+// `fail_at` reply bytes are taken: the replies taken, and where the file's
+// offset was left.
+struct FailedWrite {
+  std::string taken;
+  std::uint64_t offset;
+};
+
+FailedWrite answer_to_failed_write(const std::string& text, Shape shape, std::size_t fail_at) {
+  ScriptedFile file(text, 500);
+  WritePlan writes;
+  writes.fail_at = fail_at;
+  ScriptedSink sink(writes);
+  const PipelineResult result =
+      answer_requests(file, sink, PipelineOptions{shape.threads, shape.chunk_bytes});
+  EXPECT_EQ(result.outcome, Outcome::write_failed) << "failing at byte " << fail_at;
+  return {sink.taken(), file.offset()};
+}
+
 // A write that fails leaves the file's offset after lines whose replies are
 // all out, so that a run resumed from there skips no line; a long line whose
 // reply is out is past it, so that it is not answered again.
@@ -476,21 +603,35 @@ TEST(RequestsTest, OffsetAfterAFailedWriteFollowsTheRepliesOut) {
   for (const Shape shape : {Shape{2, 256}, Shape{4, 512}}) {
     for (const std::size_t fail_at : {std::size_t{0}, long_reply_end / 2, long_reply_end - 1,
                                       long_reply_end, long_reply_end + 1, long_reply_end + 500}) {
-      ScriptedFile file(text, 500);
-      WritePlan writes;
-      writes.fail_at = fail_at;
-      ScriptedSink sink(writes);
-      const PipelineResult result =
-          answer_requests(file, sink, PipelineOptions{shape.threads, shape.chunk_bytes});
-      ASSERT_EQ(result.outcome, Outcome::write_failed) << "failing at byte " << fail_at;
-      const std::string out = line_replies(text.substr(0, file.offset()));
-      EXPECT_TRUE(sink.taken().compare(0, out.size(), out) == 0)
-          << "the offset " << file.offset() << " is past replies not written, failing at byte "
+      const FailedWrite run = answer_to_failed_write(text, shape, fail_at);
+      const std::string out = line_replies(text.substr(0, run.offset));
+      EXPECT_TRUE(run.taken.compare(0, out.size(), out) == 0)
+          << "the offset " << run.offset << " is past replies not written, failing at byte "
           << fail_at;
       if (fail_at >= long_reply_end) {
-        EXPECT_GE(file.offset(), long_line_end) << "the long line's reply is out, failing at byte "
-                                                << fail_at << ", chunks of " << shape.chunk_bytes;
+        EXPECT_GE(run.offset, long_line_end) << "the long line's reply is out, failing at byte "
+                                             << fail_at << ", chunks of " << shape.chunk_bytes;
       }
+    }
+  }
+}
+
+// A write that fails in a long line's reply leaves the offset at the long
+// line's start, where the chunk that holds it starts: the replies of the lines
+// before it went out in calls of their own, so that a run resumed from there
+// answers none of them again.
+TEST(RequestsTest, FailedWriteInALongLinesReplyLeavesTheOffsetAtItsStart) {
+  std::string before = generated_lines(83, 300) + "\n";
+  // Up to a chunk's start at every chunk size below.
+  before += std::string((2048 - (before.size() + 4) % 1024) % 1024, ' ') + "0,1\n";
+  const std::string long_line = "2," + std::string(3000, '1') + "\n";
+  const std::string text = before + long_line + generated_lines(89, 100) + "\n";
+  const std::size_t reply_start = line_replies(before).size();
+  const std::size_t reply_end = line_replies(before + long_line).size();
+  for (const Shape shape : {Shape{2, 256}, Shape{4, 512}, Shape{3, 1024}}) {
+    for (const std::size_t fail_at : {reply_start, reply_start + 1, reply_end - 1}) {
+      EXPECT_EQ(answer_to_failed_write(text, shape, fail_at).offset, before.size())
+          << "failing at byte " << fail_at << ", chunks of " << shape.chunk_bytes;
     }
   }
 }
@@ -518,6 +659,35 @@ TEST(RequestsTest, FileAndStreamStartTheSameThreads) {
     const PipelineRun stream = run_pipeline(text, options, ReadPlan{1 << 20, true});
     EXPECT_EQ(file.answered.result.threads, threads);
     EXPECT_EQ(stream.result.threads, threads);
+  }
+}
+
+// The lines answered are counted where the store counts them (--progress), a
+// line longer than a chunk as one, on either pipeline and at every thread
+// count: one for each reply line written.
+TEST(LongLineTest, CountsAsOneLineAnsweredOnEitherPipeline) {
+  const std::string long_line = "2," + std::string(700, '1') + "\n";
+  const std::string text = generated_lines(79, 300) + "\n" + long_line + long_line + "0,1\n";
+  const auto reply_lines = [](const std::string& output) {
+    return static_cast<std::uint64_t>(std::count(output.begin(), output.end(), '\n'));
+  };
+  for (const Shape shape : {Shape{1, 64}, Shape{4, 128}, Shape{16, 256}}) {
+    const PipelineOptions options{shape.threads, shape.chunk_bytes};
+    std::atomic<std::uint64_t> streamed{0};
+    ScriptedSource source(text, ReadPlan{97, false});
+    ScriptedSink stream_sink({});
+    ChunkStore stream_store(options.chunk_bytes, LineEnd::lf, &streamed);
+    ASSERT_EQ(answer_stream(source, stream_sink, options, stream_store).outcome, Outcome::answered);
+    EXPECT_EQ(streamed.load(), reply_lines(stream_sink.taken()))
+        << "a stream, " << shape.threads << " threads, chunks of " << shape.chunk_bytes;
+    std::atomic<std::uint64_t> read_at_offsets{0};
+    ScriptedFile file(text, 300);
+    ScriptedSink file_sink({});
+    ChunkStore file_store(options.chunk_bytes, LineEnd::lf, &read_at_offsets);
+    ASSERT_EQ(answer_file(file, {0, text.size()}, file_sink, options, file_store).result.outcome,
+              Outcome::answered);
+    EXPECT_EQ(read_at_offsets.load(), reply_lines(file_sink.taken()))
+        << "a file, " << shape.threads << " threads, chunks of " << shape.chunk_bytes;
   }
 }
 
