@@ -16,14 +16,23 @@ def run(data, *arguments):
                           timeout=120, env=dict(os.environ))
 
 
-def test_each_row_back_with_its_reply():
-    data = (b'name,area,quantity\r\n"Smith, J",2,3.4\r\nLee,7,1\r\n'
-            b'"O\'Brien ""Pat""",4, 10\r\nDoe,3,\r\n')
+@pytest.mark.parametrize("data, replied", [
+    pytest.param(b'name,area,quantity\r\n"Smith, J",2,3.4\r\nLee,7,1\r\n'
+                 b'"O\'Brien ""Pat""",4, 10\r\nDoe,3,\r\n',
+                 b'name,area,quantity,reply\n"Smith, J",2,3.4,Price: 30.00\n'
+                 b'Lee,7,1,Error in Area\n"O\'Brien ""Pat""",4, 10,Price: 105.00\n'
+                 b'Doe,3,,Error in Input\n', id="quoted_cells_and_crlf"),
+    pytest.param(b"\xef\xbb\xbfnote,quantity,area\n\n\"two\r\nlines\",3.4,2\n"
+                 b"\xff\xfe not utf-8,1,0\n\n",
+                 b"\xef\xbb\xbfnote,quantity,area,reply\n"
+                 b"\"two\r\nlines\",3.4,2,Price: 30.00\n"
+                 b"\xff\xfe not utf-8,1,0,Price: 10.00\n",
+                 id="marks_line_breaks_blank_lines_and_other_bytes"),
+])
+def test_each_row_back_with_its_reply(data, replied):
     result = run(data)
     assert result.returncode == 0, result.stderr
-    assert result.stdout == (b'name,area,quantity,reply\n"Smith, J",2,3.4,Price: 30.00\n'
-                             b'Lee,7,1,Error in Area\n"O\'Brien ""Pat""",4, 10,Price: 105.00\n'
-                             b'Doe,3,,Error in Input\n')
+    assert result.stdout == replied
 
 
 @pytest.mark.parametrize("row, reply", [
@@ -39,16 +48,6 @@ def test_a_cell_that_is_not_wholly_a_number_is_an_error_in_input(row, reply):
     assert result.returncode == 0, result.stderr
     out_row = result.stdout.split(b"\n")[1]
     assert out_row.endswith(b"," + reply), result.stdout
-
-
-def test_marks_line_breaks_blank_lines_and_other_bytes():
-    data = (b"\xef\xbb\xbfnote,quantity,area\n\n\"two\r\nlines\",3.4,2\n"
-            b"\xff\xfe not utf-8,1,0\n\n")
-    result = run(data)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout == (b"\xef\xbb\xbfnote,quantity,area,reply\n"
-                             b"\"two\r\nlines\",3.4,2,Price: 30.00\n"
-                             b"\xff\xfe not utf-8,1,0,Price: 10.00\n")
 
 
 def test_columns_named_and_missing():

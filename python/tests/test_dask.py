@@ -179,10 +179,10 @@ def test_a_failed_task_is_a_failure_not_a_partial_output(client, tmp_path, monke
         in capsys.readouterr().err
 
 
-def request_frame(count, seed):
+def request_frame(count, generator):
     """Area codes in the tariff and out of it, quantities with a price and
     too large for one, and a column of the frame's own."""
-    rng = numpy.random.default_rng(seed)
+    rng = numpy.random.default_rng(generator)
     return pandas.DataFrame({
         "order": numpy.arange(count),
         "area": rng.integers(-2, 7, count),

@@ -33,8 +33,8 @@ bool ReplyWriter::write(Chunk* const* chunks, unsigned count) {
       read_error = all_answered(chunk) ? chunk.read_error : 0;
     } while (next < count && read_error == 0 && chunks[next - 1]->long_line == LongLine::none &&
              chunks[next]->long_line == LongLine::none);
+    // The offset stands where the last call that went out moved it.
     if (const int error = write_all_gathered(sink_, pieces + first, next - first); error != 0) {
-      show_progress();  // of the calls before, whose replies are out
       return fail(Outcome::write_failed, error);
     }
     for (unsigned i = first; i < next; ++i) {
