@@ -18,6 +18,19 @@ if not os.path.isfile(os.path.join(tree, "src", "library", "c_interface.cpp")):
     sys.exit("price's compiled part is built from the source tree that holds this folder: "
              "install with pip install --no-build-isolation from the tree")
 
+# setuptools before 70.1 makes wheels, and their metadata, with the wheel
+# package, which pip does not bring along without build isolation: said here,
+# rather than as "invalid command 'bdist_wheel'".
+try:
+    import wheel  # noqa: F401
+except ImportError:
+    import setuptools
+
+    if tuple(int(part) for part in re.findall(r"\d+", setuptools.__version__)[:2]) < (70, 1):
+        sys.exit(f"building price with setuptools {setuptools.__version__} needs the wheel "
+                 "package: apt-get install python3-wheel for Debian's /usr/bin/python3, or "
+                 "pip install wheel in this Python")
+
 
 def in_tree(*parts):
     """A path in the tree, relative to this folder, as setup() takes paths."""
